@@ -53,7 +53,8 @@ bool PrivatePulse::start() {
                 " auth-anonymous=1",
             "-L",
             std::string("module-null-sink format=u8 rate=22050 channels=1 sink_name=") + sink},
-        std::vector<std::string>{"HOME=" + folder_.string(), "DISPLAY"},
+        std::vector<std::string>{"HOME=" + folder_.string(),
+                                 "PULSE_RUNTIME_PATH=" + (folder_ / "runtime").string(), "DISPLAY"},
         (folder_ / "server.log").string());
     const std::string query = "PULSE_SERVER=" + address() + " pactl list short sinks 2>/dev/null";
     for (const auto until = Clock::now() + 10s; Clock::now() < until && server_->running();) {
