@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -54,6 +55,9 @@ struct Sound::Device {
     SDL_AudioDeviceID id = 0;
     Uint32 bufferBytes = 0;
     Clock::time_point retryAt{};
+    bool silent = false;  // the player has been told that there is no sound
+
+    void report(bool nowSilent, const char* what);
 
     void open();
     void close();
@@ -72,7 +76,10 @@ void Sound::Device::open() {
     // SDL would otherwise take SIGINT and SIGTERM away from the process.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     audio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (!audio) return;
+    if (!audio) {
+        report(true, SDL_GetError());
+        return;
+    }
     SDL_AudioSpec want{};
     want.freq = kRate;
     want.format = kFormat;
@@ -81,10 +88,23 @@ void Sound::Device::open() {
     SDL_AudioSpec have{};
     id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (id == 0) {
+        report(true, SDL_GetError());
         close();  // a later try then chooses a driver afresh
         return;
     }
     bufferBytes = have.size;
+    report(false, nullptr);
+}
+
+// One line on standard error each time sound goes or comes back, not at every retry.
+void Sound::Device::report(bool nowSilent, const char* what) {
+    if (nowSilent == silent) return;
+    silent = nowSilent;
+    if (nowSilent)
+        std::fprintf(stderr, "melquad: no sound output (%s); the game goes on silently\n",
+                     what != nullptr && *what != '\0' ? what : "no device");
+    else
+        std::fprintf(stderr, "melquad: sound output is back\n");
 }
 
 void Sound::Device::close() {
@@ -129,7 +149,9 @@ void Sound::Device::drain(const Uint8* samples, Uint32 bytes, Clock::time_point 
         SDL_PauseAudioDevice(id, 1);
     }
     SDL_ClearQueuedAudio(id);
-    if (!drained) close();  // lost, or stuck: a later play asks for it again
+    if (drained) return;
+    report(true, "the device was lost");
+    close();  // a later play asks for it again
 }
 
 Sound::Sound() : device_(new Device) { device_->open(); }

@@ -27,6 +27,14 @@ constexpr const char* clipNames[] = {"START", "RED", "BLUE", "YELLOW", "GREEN", 
 constexpr QPoint startButton{64 + 37, 472 + 12}, judgeButton{184 + 37, 472 + 12},
     inYellow{150, 320};
 
+// How many times the text occurs in what was written to standard error.
+std::size_t countIn(const std::string& output, const std::string& text) {
+    std::size_t count = 0;
+    for (auto at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+        ++count;
+    return count;
+}
+
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // The samples of a clip's "data" chunk.
@@ -151,7 +159,8 @@ protected:
     }
 };
 
-TEST_P(NothingToPlayOn, EveryClipLastsItsLengthInSilence) {
+TEST_P(NothingToPlayOn, EveryClipLastsItsLengthInSilenceAndSaysSoOnce) {
+    testing::internal::CaptureStderr();
     Sound sound;
     for (const char* name : clipNames) {
         const auto wave = media::embedded().find(name).bytes;
@@ -162,6 +171,9 @@ TEST_P(NothingToPlayOn, EveryClipLastsItsLengthInSilence) {
         EXPECT_GE(took, lengthMs(wave) - 1) << name;
         EXPECT_LE(took, lengthMs(wave) + 15) << name;
     }
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(countIn(told, "melquad: no sound output ("), 1u) << told;
+    EXPECT_EQ(countIn(told, "the game goes on silently\n"), 1u) << told;
 }
 
 TEST_P(NothingToPlayOn, GameKeepsItsRhythm) {
@@ -193,6 +205,7 @@ TEST(LostSoundServer, GameGoesOnInRhythmAndSoundComesBack) {
     ASSERT_TRUE(pulse.start());
     setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
     setenv("PULSE_SERVER", pulse.address().c_str(), 1);
+    testing::internal::CaptureStderr();
     Sound sound;  // opens its device on the first server
     // A fresh server drops what it is given at first: record, and wait, before the game.
     support::Recorder first(pulse, dir.path() / "before.wav");
@@ -211,6 +224,7 @@ TEST(LostSoundServer, GameGoesOnInRhythmAndSoundComesBack) {
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(second) << "no new server";
     const Bytes after = second->finish();
+    const std::string told = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(whats(steps), missedRound);
     std::vector<TimedTiming::Step> plays;
@@ -226,6 +240,9 @@ TEST(LostSoundServer, GameGoesOnInRhythmAndSoundComesBack) {
     std::cout << "  on the new server: replayed RED " << (red ? "heard" : "silent")
               << ", replayed BLUE " << (blue ? "heard" : "silent") << "\n";
     EXPECT_TRUE(red || blue) << "sound returns at a later play";
+    EXPECT_EQ(countIn(told, "melquad: no sound output ("), 1u) << told;
+    EXPECT_EQ(countIn(told, "melquad: sound output is back\n"), 1u) << told;
+    EXPECT_LT(told.find("no sound output"), told.find("sound output is back")) << told;
 }
 
 }  // namespace
