@@ -1,6 +1,7 @@
 #include "app/sound.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +45,24 @@ std::size_t dataBytes(std::span<const std::uint8_t> wave) {
     return 0;
 }
 
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// libasound writes lines of its own to standard error for every device it cannot open, and SDL
+// asks again at every retry; the player is told once, by report(). The library stays loaded, so
+// SDL's own load of it shares the handler.
+void quietAlsa() {
+    static void* const alsa = [] {
+        void* library = dlopen("libasound.so.2", RTLD_LAZY);
+        if (library == nullptr) return library;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler")))
+            set(&ignoreAlsaError);
+        return library;
+    }();
+    static_cast<void>(alsa);
+}
+
 Clock::duration samplesLength(std::size_t count) {
     return std::chrono::microseconds(static_cast<std::int64_t>(count) * 1'000'000 / kRate);
 }
@@ -75,6 +94,7 @@ void Sound::Device::open() {
 
     // SDL would otherwise take SIGINT and SIGTERM away from the process.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    quietAlsa();
     audio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!audio) {
         report(true, SDL_GetError());

@@ -174,6 +174,7 @@ TEST_P(NothingToPlayOn, EveryClipLastsItsLengthInSilenceAndSaysSoOnce) {
     const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_EQ(countIn(told, "melquad: no sound output ("), 1u) << told;
     EXPECT_EQ(countIn(told, "the game goes on silently\n"), 1u) << told;
+    EXPECT_EQ(countIn(told, "\n"), 1u) << "nothing else, libasound's own lines included:\n" << told;
 }
 
 TEST_P(NothingToPlayOn, GameKeepsItsRhythm) {
