@@ -11,12 +11,16 @@
 
 namespace {
 
-// Qt ends the process with an abort when it cannot reach a display; say so in one line instead.
+// Qt gives its reason for not starting as the first message, then ends the process with an abort
+// and a fatal message that speaks of reinstalling; the player gets the reason in one line.
+QString startupReason;
+
 void startupMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (startupReason.isEmpty()) startupReason = message.section('\n', 0, 0).trimmed();
     if (type != QtFatalMsg) return;
-    const char* display = std::getenv("DISPLAY");
-    std::fprintf(stderr, "melquad: cannot open the display%s%s: %s\n", display ? " " : "",
-                 display ? display : "", qPrintable(message.section('\n', 0, 0)));
+    const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY");
+    std::fprintf(stderr, "melquad: cannot start: %s%s\n", qPrintable(startupReason),
+                 noDisplay ? " (DISPLAY is not set)" : "");
     std::_Exit(EXIT_FAILURE);
 }
 

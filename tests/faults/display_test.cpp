@@ -110,19 +110,29 @@ TEST(NoDisplay, OneLineOnStandardErrorAndAFailureExitWithoutACore) {
     for (const auto& entry : fs::directory_iterator(dir)) fs::remove(entry.path());
 
     const std::string display = absentDisplay();
-    const Ended ended = run({MELQUAD_EXECUTABLE}, dir, {"DISPLAY=" + display},
-                            {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"});
-    std::cout << "  DISPLAY=" << display << ": exit " << ended.code << ", signal " << ended.signal
-              << ", standard error: " << ended.err;
-    EXPECT_TRUE(ended.exited) << "ended by signal " << ended.signal;
-    EXPECT_NE(ended.code, 0);
-    EXPECT_EQ(std::count(ended.err.begin(), ended.err.end(), '\n'), 1) << ended.err;
-    EXPECT_TRUE(ended.err.starts_with("melquad: ")) << ended.err;
-    EXPECT_NE(ended.err.find(display), std::string::npos) << "names the display";
-    if (coresShow)
-        EXPECT_FALSE(hasCore(dir));
-    else
-        std::cout << "  (cores are not written to the working directory here; not checked)\n";
+    const struct {
+        std::vector<std::string> set, unset;
+        std::string named;  // what the line must name
+    } cases[] = {
+        {{"DISPLAY=" + display}, {}, "could not connect to display " + display},
+        {{}, {"DISPLAY"}, "(DISPLAY is not set)"},
+    };
+    for (const auto& [set, unset, named] : cases) {
+        std::vector<std::string> dropped{"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"};
+        dropped.insert(dropped.end(), unset.begin(), unset.end());
+        const Ended ended = run({MELQUAD_EXECUTABLE}, dir, set, dropped);
+        std::cout << "  " << named << ": exit " << ended.code << ", signal " << ended.signal
+                  << ", standard error: " << ended.err;
+        EXPECT_TRUE(ended.exited) << "ended by signal " << ended.signal;
+        EXPECT_NE(ended.code, 0);
+        EXPECT_EQ(std::count(ended.err.begin(), ended.err.end(), '\n'), 1) << ended.err;
+        EXPECT_TRUE(ended.err.starts_with("melquad: cannot start: ")) << ended.err;
+        EXPECT_NE(ended.err.find(named), std::string::npos) << ended.err;
+        if (coresShow)
+            EXPECT_FALSE(hasCore(dir));
+        else
+            std::cout << "  (cores are not written to the working directory here; not checked)\n";
+    }
     fs::remove_all(dir);
 }
 
