@@ -1,15 +1,16 @@
 #include "catalogue.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace media {
 namespace {
 
+// ASCII only: the C library's toupper follows the player's locale, and in a Turkish one 'i' is
+// not the small 'I'.
+constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) {
-        return std::toupper(x) == std::toupper(y);
-    });
+    return std::ranges::equal(a, b, [](char x, char y) { return upper(x) == upper(y); });
 }
 
 }  // namespace
@@ -20,8 +21,8 @@ NotFound::NotFound(std::string_view name)
 Catalogue::Catalogue(std::vector<Item> items) : items_(std::move(items)) {}
 
 Item Catalogue::find(std::string_view name) const {
-    auto it = std::ranges::find_if(items_,
-                                   [&](const Item& item) { return sameIgnoringCase(item.name, name); });
+    auto it = std::ranges::find_if(
+        items_, [&](const Item& item) { return sameIgnoringCase(item.name, name); });
     if (it == items_.end()) throw NotFound(name);
     return *it;
 }

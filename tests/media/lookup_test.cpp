@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QResource>
+#include <clocale>
+#include <cstdlib>
 #include <string>
 
 #include "media/embedded.h"
@@ -79,6 +81,22 @@ TEST(Find, UnknownNameRaisesNotFoundWithTheAskedName) {
             EXPECT_STREQ(e.what(), message);
         }
     }
+}
+
+// The window's toolkit takes the player's locale at start-up; the names must still match in one
+// where the small 'i' does not have 'I' as its capital.
+TEST(Find, IgnoresCaseTheSameInATurkishLocale) {
+    setenv("LOCPATH", TEST_LOCALES, 1);
+    ASSERT_NE(std::setlocale(LC_ALL, "tr_TR.UTF-8"), nullptr) << "no locale in " TEST_LOCALES;
+    for (const Lookup& lookup : lookups) {
+        try {
+            EXPECT_EQ(media::embedded().find(lookup.asked).name, lookup.stored);
+        } catch (const media::NotFound& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    std::setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
 }
 
 }  // namespace
