@@ -5,8 +5,8 @@
 namespace media {
 namespace {
 
-// ASCII only: the C library's toupper follows the player's locale, and in a Turkish one 'i' is
-// not the small 'I'.
+// ASCII only: the C library's toupper follows the player's locale, and in a Turkish one the
+// capital of 'i' is not 'I'.
 constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
