@@ -5,15 +5,13 @@
 namespace media {
 namespace {
 
-// ASCII only: the C library's toupper follows the player's locale, and in a Turkish one the
-// capital of 'i' is not 'I'.
 constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](char x, char y) { return upper(x) == upper(y); });
 }
-
-}  // namespace
 
 NotFound::NotFound(std::string_view name)
     : std::runtime_error(std::string(name) + " リソースが見つかりません") {}

@@ -21,6 +21,10 @@ public:
     explicit NotFound(std::string_view name);
 };
 
+// Whether two item names are the same, letter case aside (ASCII letters only: the C library's
+// toupper follows the player's locale, and in a Turkish one the capital of 'i' is not 'I').
+bool sameIgnoringCase(std::string_view a, std::string_view b);
+
 // Looks items up by name without regard to letter case.
 class Catalogue {
 public:

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <vector>
 
 namespace fake {
@@ -79,11 +78,6 @@ const std::vector<Stored>& storage() {
     return items;
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(
-        a, b, [](unsigned char x, unsigned char y) { return std::toupper(x) == std::toupper(y); });
-}
-
 std::uint32_t read32(std::span<const std::uint8_t> bytes, std::size_t at) {
     return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
            static_cast<std::uint32_t>(bytes[at + 2]) << 16 |
@@ -95,7 +89,7 @@ std::uint32_t read32(std::span<const std::uint8_t> bytes, std::size_t at) {
 media::Catalogue catalogue(std::string_view without) {
     std::vector<media::Item> items;
     for (const Stored& stored : storage())
-        if (without.empty() || !sameIgnoringCase(stored.name, without))
+        if (without.empty() || !media::sameIgnoringCase(stored.name, without))
             items.push_back({stored.name, stored.bytes});
     return media::Catalogue(std::move(items));
 }
