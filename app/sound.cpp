@@ -1,196 +1,148 @@
 #include "app/sound.h"
 
-#include <SDL.h>
-#include <dlfcn.h>
-
-#include <algorithm>
-#include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include "app/alsa_output.h"
+#include "app/pulse_output.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+using sound::Clock;
 
-// The clips' own format: the device takes their samples exactly as stored.
-constexpr int kRate = 22050;
-constexpr SDL_AudioFormat kFormat = AUDIO_U8;
-constexpr Uint8 kChannels = 1;
-// Small, since a flash lasts until play returns and the device's buffers are waited for;
-// 256 frames break up under load.
-constexpr Uint16 kFrames = 512;
-// A device that is not there is asked for again at most this often.
+// An output that is not there is looked for again at most this often.
 constexpr auto kRetryInterval = 2s;
-constexpr auto kPoll = 1ms;
+// How long a play waits for a connection being made: a local server answers in milliseconds.
+constexpr auto kConnectWait = 250ms;
 
-std::uint32_t le32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
+std::uint32_t le(const std::uint8_t* p, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | p[i];
+    return value;
 }
 
-// Bytes in the image's "data" chunk (as far as the image holds them); 0 when there is none.
-std::size_t dataBytes(std::span<const std::uint8_t> wave) {
+// A clip's samples, signed 16-bit, and its length in samples: the length of its "data" chunk
+// (as far as the image holds it), even when its format is not one this plays.
+struct Clip {
+    std::vector<std::int16_t> samples;
+    std::size_t length = 0;
+};
+
+bool playable(const std::uint8_t* format, std::size_t size) {
+    return size >= 16 && le(format, 2) == 1 && le(format + 2, 2) == 1 &&
+           le(format + 4, 4) == sound::rate && le(format + 14, 2) == 8;
+}
+
+Clip decode(std::span<const std::uint8_t> wave) {
+    Clip clip;
     if (wave.size() < 12 || std::memcmp(wave.data(), "RIFF", 4) != 0 ||
-        std::memcmp(wave.data() + 8, "WAVE", 4) != 0) {
-        return 0;
-    }
+        std::memcmp(wave.data() + 8, "WAVE", 4) != 0)
+        return clip;
+    bool known = false;
     for (std::size_t at = 12; at + 8 <= wave.size();) {
-        const std::size_t size = le32(&wave[at + 4]);
-        if (std::memcmp(&wave[at], "data", 4) == 0) return std::min(size, wave.size() - at - 8);
+        const std::size_t size = le(&wave[at + 4], 4);
+        const std::size_t held = std::min(size, wave.size() - at - 8);
+        if (std::memcmp(&wave[at], "fmt ", 4) == 0) known = playable(&wave[at + 8], held);
+        if (std::memcmp(&wave[at], "data", 4) == 0) {
+            clip.length = held;
+            // Each 8-bit sample keeps its value; 16-bit also spares PipeWire's 8-bit gap fill.
+            if (known)
+                for (std::uint8_t s : wave.subspan(at + 8, held))
+                    clip.samples.push_back(static_cast<std::int16_t>((s - 128) * 256));
+            break;
+        }
         at += 8 + size + (size & 1);
     }
-    return 0;
-}
-
-void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
-
-// libasound writes lines of its own to standard error for every device it cannot open, and SDL
-// asks again at every retry; the player is told once, by report(). The library stays loaded, so
-// SDL's own load of it shares the handler.
-void quietAlsa() {
-    static void* const alsa = [] {
-        void* library = dlopen("libasound.so.2", RTLD_LAZY);
-        if (library == nullptr) return library;
-        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-        using SetHandler = int (*)(Handler);
-        if (auto set = reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler")))
-            set(&ignoreAlsaError);
-        return library;
-    }();
-    static_cast<void>(alsa);
-}
-
-Clock::duration samplesLength(std::size_t count) {
-    return std::chrono::microseconds(static_cast<std::int64_t>(count) * 1'000'000 / kRate);
+    return clip;
 }
 
 }  // namespace
 
-struct Sound::Device {
-    bool audio = false;  // the audio subsystem is up
-    SDL_AudioDeviceID id = 0;
-    Uint32 bufferBytes = 0;
-    Clock::time_point retryAt{};
-    bool silent = false;  // the player has been told that there is no sound
+// Chooses the output: a sound server first, ALSA's default device where no server listens,
+// silence where neither can be had.
+class Sound::Engine {
+public:
+    void play(std::span<const std::int16_t> samples, Clock::time_point start);
 
-    void report(bool nowSilent, const char* what);
+private:
+    sound::Output* output(Clock::time_point start);
+    sound::Output* connected(Clock::time_point start);
+    void report(bool nowSilent, const std::string& what);
 
-    void open();
-    void close();
-    void play(std::span<const std::uint8_t> wave, Clock::time_point giveUp);
-    void drain(const Uint8* samples, Uint32 bytes, Clock::time_point giveUp);
-    // Whether the queue runs dry on a live device before giveUp.
-    bool waitForQueue(Clock::time_point giveUp) const;
-    bool alive() const { return SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED; }
+    std::unique_ptr<sound::PulseOutput> pulse_;
+    std::unique_ptr<sound::AlsaOutput> alsa_;
+    Clock::time_point retryAt_{};
+    bool silent_ = false;  // the player has been told that there is no sound
 };
 
-void Sound::Device::open() {
-    const auto now = Clock::now();
-    if (now < retryAt) return;
-    retryAt = now + kRetryInterval;
+void Sound::Engine::play(std::span<const std::int16_t> samples, Clock::time_point start) {
+    sound::Output* out = output(start);
+    if (out == nullptr) return;
+    std::string why;
+    if (out->play(samples, why)) return;
+    report(true, why);
+    // Both are torn down without waiting on anything.
+    pulse_.reset();
+    alsa_.reset();
+    retryAt_ = Clock::now() + kRetryInterval;
+}
 
-    // SDL would otherwise take SIGINT and SIGTERM away from the process.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    quietAlsa();
-    audio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (!audio) {
-        report(true, SDL_GetError());
-        return;
+sound::Output* Sound::Engine::output(Clock::time_point start) {
+    if (alsa_) return alsa_.get();
+    if (!pulse_) {
+        if (start < retryAt_) return nullptr;
+        retryAt_ = start + kRetryInterval;
+        pulse_ = sound::PulseOutput::connect();
     }
-    SDL_AudioSpec want{};
-    want.freq = kRate;
-    want.format = kFormat;
-    want.channels = kChannels;
-    want.samples = kFrames;
-    SDL_AudioSpec have{};
-    id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (id == 0) {
-        report(true, SDL_GetError());
-        close();  // a later try then chooses a driver afresh
-        return;
+    return connected(start);
+}
+
+// A connection still being made when the play's wait ends is looked at again at a later play.
+sound::Output* Sound::Engine::connected(Clock::time_point start) {
+    switch (pulse_->wait(start + kConnectWait)) {
+        case sound::PulseOutput::State::ready:
+            report(false, {});
+            return pulse_.get();
+        case sound::PulseOutput::State::connecting:
+            return nullptr;
+        case sound::PulseOutput::State::failed:
+            break;
     }
-    bufferBytes = have.size;
-    report(false, nullptr);
+    std::string what = "sound server: " + pulse_->error();
+    // A server that is there but does not answer could hold ALSA's pulse plugin up too.
+    const bool tryAlsa = pulse_->refused();
+    pulse_.reset();
+    std::string why = "not tried";
+    if (tryAlsa && (alsa_ = sound::AlsaOutput::open(why))) {
+        report(false, {});
+        return alsa_.get();
+    }
+    report(true, what + "; ALSA: " + why);
+    return nullptr;
 }
 
 // One line on standard error each time sound goes or comes back, not at every retry.
-void Sound::Device::report(bool nowSilent, const char* what) {
-    if (nowSilent == silent) return;
-    silent = nowSilent;
+void Sound::Engine::report(bool nowSilent, const std::string& what) {
+    if (nowSilent == silent_) return;
+    silent_ = nowSilent;
     if (nowSilent)
         std::fprintf(stderr, "melquad: no sound output (%s); the game goes on silently\n",
-                     what != nullptr && *what != '\0' ? what : "no device");
+                     what.c_str());
     else
         std::fprintf(stderr, "melquad: sound output is back\n");
 }
 
-void Sound::Device::close() {
-    if (id != 0) SDL_CloseAudioDevice(id);
-    id = 0;
-    if (audio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    audio = false;
-}
+Sound::Sound() : engine_(std::make_unique<Engine>()) {}
 
-void Sound::Device::play(std::span<const std::uint8_t> wave, Clock::time_point giveUp) {
-    if (wave.size() > INT_MAX) return;
-    SDL_RWops* rw = SDL_RWFromConstMem(wave.data(), static_cast<int>(wave.size()));
-    if (rw == nullptr) return;
-    SDL_AudioSpec clip{};
-    Uint8* samples = nullptr;
-    Uint32 bytes = 0;
-    if (SDL_LoadWAV_RW(rw, 1, &clip, &samples, &bytes) == nullptr) return;
-    if (bytes > 0 && clip.freq == kRate && clip.format == kFormat && clip.channels == kChannels) {
-        drain(samples, bytes, giveUp);
-    }
-    SDL_FreeWAV(samples);
-}
-
-bool Sound::Device::waitForQueue(Clock::time_point giveUp) const {
-    while (alive()) {
-        if (SDL_GetQueuedAudioSize(id) == 0) return true;
-        if (Clock::now() >= giveUp) return false;
-        std::this_thread::sleep_for(kPoll);
-    }
-    return false;
-}
-
-void Sound::Device::drain(const Uint8* samples, Uint32 bytes, Clock::time_point giveUp) {
-    bool drained = false;
-    if (SDL_QueueAudio(id, samples, bytes) == 0) {
-        SDL_PauseAudioDevice(id, 0);
-        drained = waitForQueue(giveUp);
-        // SDL has just taken the clip's last piece: it is heard once that piece and the
-        // server's buffer (about one of SDL's) have played.
-        const Uint32 last = (bytes - 1) % bufferBytes + 1;
-        if (drained) std::this_thread::sleep_for(samplesLength(last + bufferBytes));
-        SDL_PauseAudioDevice(id, 1);
-    }
-    SDL_ClearQueuedAudio(id);
-    if (drained) return;
-    report(true, "the device was lost");
-    close();  // a later play asks for it again
-}
-
-Sound::Sound() : device_(new Device) { device_->open(); }
-
-Sound::~Sound() {
-    device_->close();
-    delete device_;
-}
+Sound::~Sound() = default;
 
 void Sound::play(std::span<const std::uint8_t> wave) {
     const auto start = Clock::now();
-    const auto length = samplesLength(dataBytes(wave));
-    if (device_->id != 0) {
-        // A device that never drains is treated as lost rather than holding the game up.
-        device_->play(wave, start + 3 * length + 1s);
-    } else {
-        // A device found now serves from the next clip on: a fresh stream drops or breaks up
-        // what it is given at first, and this clip's silence lets it settle.
-        device_->open();
-    }
-    std::this_thread::sleep_until(start + length);
+    const Clip clip = decode(wave);
+    if (!clip.samples.empty()) engine_->play(clip.samples, start);
+    std::this_thread::sleep_until(start + sound::lengthOf(clip.length));
 }

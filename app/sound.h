@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
-// Synchronous clip playback. The output device is opened once and kept; where no device can be
-// had, or it is lost, each play stays silent but still lasts its clip's length, and a later play
-// tries the device again.
+// Synchronous clip playback. The output is looked for at the first play, not before, so that
+// nothing waits on a sound server before the window is up. Where no output can be had, or it is
+// lost or stops answering, each play stays silent but still lasts its clip's length, and a later
+// play looks for an output again.
 class Sound {
 public:
     Sound();
@@ -13,10 +15,10 @@ public:
     Sound(const Sound&) = delete;
     Sound& operator=(const Sound&) = delete;
 
-    // Plays a RIFF WAVE image exactly as stored; returns once its last sample has been heard.
+    // Plays a RIFF WAVE image (8-bit mono 22050 Hz); returns once its last sample has been heard.
     void play(std::span<const std::uint8_t> wave);
 
 private:
-    struct Device;
-    Device* device_;
+    class Engine;
+    std::unique_ptr<Engine> engine_;
 };

@@ -35,7 +35,6 @@ protected:
             GTEST_SKIP() << "pulseaudio, parec or pactl missing";
         }
         ASSERT_FALSE(dir_.path().empty());
-        setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
         setenv("PULSE_SERVER", pulse_.address().c_str(), 1);
         ASSERT_TRUE(pulse_.start()) << "server did not come up";
     }
@@ -78,7 +77,8 @@ protected:
 TEST_F(PulseServer, ClipsAreHeardExactlyAndPlayReturnsAfterTheirLastSample) {
     // A fresh server drops the start of a recording begun as its first stream starts.
     Sound sound;
-    std::this_thread::sleep_for(3s);
+    sound.play(waveImage(samples(1000, 10)));  // connects
+    std::this_thread::sleep_for(2s);
     ASSERT_NO_FATAL_FAILURE(record());
 
     const Bytes clips[] = {samples(13430, 11), samples(9443, 12), samples(10951, 13)};
@@ -116,7 +116,7 @@ double playMs(Sound& sound, std::span<const std::uint8_t> wave) {
 
 TEST_F(PulseServer, LostServerLeavesPlaysTheirLengthAndSoundComesBack) {
     Sound sound;
-    std::this_thread::sleep_for(1s);
+    sound.play(waveImage(samples(1000, 20)));  // connects
     const Bytes image = waveImage(samples(9443, 21));
     const double length = ms(at(9443));
     std::thread loss([this] {
@@ -133,16 +133,14 @@ TEST_F(PulseServer, LostServerLeavesPlaysTheirLengthAndSoundComesBack) {
 
     ASSERT_TRUE(pulse_.start()) << "server did not come back";
     ASSERT_NO_FATAL_FAILURE(record());
-    std::this_thread::sleep_for(3s);  // the device is asked for again only every few seconds
+    std::this_thread::sleep_for(2s);  // the server is asked for again only every few seconds
     const Bytes back[] = {samples(9443, 22), samples(9443, 23), samples(9443, 24)};
     for (const Bytes& clip : back) {
         std::cout << "  server back: play " << playMs(sound, waveImage(clip)) << " ms\n";
     }
     std::this_thread::sleep_for(300ms);  // the recorder writes what it hears a little later
     const Bytes heard = recorded().samples;
-    // The play that finds the device again is silent; those after it are heard whole.
-    EXPECT_LT(find(heard, back[1]), heard.size());
-    EXPECT_LT(find(heard, back[2]), heard.size());
+    for (const Bytes& clip : back) EXPECT_LT(find(heard, clip), heard.size());
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// Output where no sound server listens: ALSA's default device, or silence.
 #include "app/sound.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -21,12 +23,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A play may end later than its clip, never earlier: by up to three of SDL's 23 ms buffers
-// (until SDL takes the first piece, the last piece, the device's buffer), and by the disk
-// driver's own drift, which sleeps a buffer's time after each write and so runs late on a
-// busy machine.
-constexpr double kLateMs = 70;
-constexpr double kDrift = 0.05;
+// A play ends once its last sample has been heard, a little after its clip's length.
+constexpr double kLateMs = 15;
 
 double playMs(Sound& sound, std::span<const std::uint8_t> wave) {
     const auto start = std::chrono::steady_clock::now();
@@ -40,61 +38,72 @@ void expectClipLength(double playedMs, std::size_t sampleCount) {
     std::cout << "  " << sampleCount << " samples: clip " << clipMs << " ms, play " << playedMs
               << " ms\n";
     EXPECT_GE(playedMs, clipMs - 1);
-    EXPECT_LE(playedMs, clipMs * (1 + kDrift) + kLateMs);
+    EXPECT_LE(playedMs, clipMs + kLateMs);
 }
 
-void useNoDevice() {
-    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
-    setenv("PULSE_SERVER", "unix:/nonexistent/melquad-sound-test/native", 1);
+// What the output is handed for 8-bit samples: signed 16-bit, little-endian, every value kept.
+Bytes asOutput(const Bytes& clip) {
+    Bytes out;
+    for (std::uint8_t s : clip) {
+        const auto wide = static_cast<std::uint16_t>((s - 128) * 256);
+        out.push_back(static_cast<std::uint8_t>(wide & 0xff));
+        out.push_back(static_cast<std::uint8_t>(wide >> 8));
+    }
+    return out;
 }
 
-// Output through SDL's disk driver, which writes what the device plays to a file.
-class DiskOutput : public testing::Test {
+// No sound server, and an ALSA configuration of the test's own in place of the machine's.
+class AlsaOutput : public testing::Test {
 protected:
     void SetUp() override {
-        path_ = testing::TempDir() + "sound_test_" + std::to_string(getpid()) + ".raw";
-        useDisk();
+        file_ = base_ + ".raw";
+        setenv("PULSE_SERVER", "unix:/nonexistent/melquad-sound-test/native", 1);
+        useCard();
     }
-    void TearDown() override { std::remove(path_.c_str()); }
+    void TearDown() override {
+        std::remove((base_ + ".card.conf").c_str());
+        std::remove((base_ + ".none.conf").c_str());
+        std::remove(file_.c_str());
+    }
 
-    void useDisk() {
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", path_.c_str(), 1);
+    // A card stands in as a file plugin that writes what it is given over a null device.
+    void useCard() {
+        use("card", "pcm.!default { type file slave.pcm \"nothing\" file \"" + file_ +
+                        "\" format \"raw\" }\npcm.nothing { type null }\n");
     }
-    Bytes output() const { return readFile(path_); }
+    void useNoCard() { use("none", "pcm.!default { type hw card 31 }\n"); }
+    Bytes output() const { return readFile(file_); }
 
     const Bytes a_ = samples(4001, 1);
     const Bytes b_ = samples(2999, 2);
 
 private:
-    std::string path_;
+    // libasound reads its configuration again when the path changes (a rewritten file within
+    // the same second would go unseen).
+    void use(const std::string& name, const std::string& text) {
+        const std::string path = base_ + "." + name + ".conf";
+        std::ofstream(path) << text;
+        setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
+    }
+
+    const std::string base_ = testing::TempDir() + "sound_test_" + std::to_string(getpid());
+    std::string file_;
 };
 
-TEST_F(DiskOutput, SamplesReachTheOutputExactlyAndInOrder) {
+TEST_F(AlsaOutput, SamplesReachTheDeviceExactlyAndInOrderAndPlaysLastTheirClips) {
     {
         Sound sound;
-        sound.play(waveImage(a_));
-        sound.play(waveImage(b_));
+        expectClipLength(playMs(sound, waveImage(a_)), a_.size());
+        expectClipLength(playMs(sound, waveImage(b_)), b_.size());
     }
-    const Bytes out = output();
-    const std::size_t atA = find(out, a_);
-    ASSERT_LT(atA, out.size()) << "first clip not in the output";
-    const std::size_t atB = find(out, b_, atA + a_.size());
-    ASSERT_LT(atB, out.size()) << "second clip not after the first";
-    EXPECT_TRUE(silent(out, 0, atA)) << "something played before the first clip";
-    EXPECT_TRUE(silent(out, atA + a_.size(), atB)) << "pad byte or noise between the clips";
-    EXPECT_TRUE(silent(out, atB + b_.size(), out.size())) << "pad byte or noise after the clips";
+    Bytes expected = asOutput(a_);
+    const Bytes second = asOutput(b_);
+    expected.insert(expected.end(), second.begin(), second.end());
+    EXPECT_EQ(output(), expected) << "only the clips' samples, nothing between or after them";
 }
 
-TEST_F(DiskOutput, EachPlayLastsItsClipsLength) {
-    Sound sound;
-    for (const Bytes& clip : {a_, b_, samples(13431, 3), samples(1, 4)}) {
-        expectClipLength(playMs(sound, waveImage(clip)), clip.size());
-    }
-}
-
-// Images no player takes still last their data chunk's length, and none of it is heard.
-TEST_F(DiskOutput, UnplayableClipIsSilentForItsLength) {
+// Images that cannot be played still last their data chunk's length, and none of it is heard.
+TEST_F(AlsaOutput, UnplayableClipIsSilentForItsLength) {
     Bytes noFormat = waveImage(a_);
     std::copy_n("junk", 4, noFormat.begin() + 12);
     {
@@ -106,39 +115,43 @@ TEST_F(DiskOutput, UnplayableClipIsSilentForItsLength) {
         EXPECT_LE(playMs(sound, Bytes{'R', 'I', 'F', 'F'}), 10);
         sound.play(waveImage(b_));  // the device still works afterwards
     }
-    const Bytes out = output();
-    EXPECT_EQ(find(out, a_), out.size());
-    EXPECT_LT(find(out, b_), out.size());
+    EXPECT_EQ(output(), asOutput(b_));
 }
 
-TEST_F(DiskOutput, DeviceThatAppearsLaterIsUsed) {
-    useNoDevice();
+TEST_F(AlsaOutput, DeviceThatAppearsLaterIsUsed) {
+    useNoCard();
+    testing::internal::CaptureStderr();
     auto sound = std::make_unique<Sound>();
     expectClipLength(playMs(*sound, waveImage(a_)), a_.size());
-    useDisk();
-    std::this_thread::sleep_for(2500ms);  // the device is asked for again only every few seconds
-    expectClipLength(playMs(*sound, waveImage(a_)), a_.size());  // finds it
+    useCard();
+    std::this_thread::sleep_for(2500ms);  // the device is looked for again only every few seconds
     expectClipLength(playMs(*sound, waveImage(b_)), b_.size());
     sound.reset();
-    const Bytes out = output();
-    EXPECT_LT(find(out, b_), out.size());
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(output(), asOutput(b_));
+    EXPECT_EQ(told.find("melquad: no sound output (sound server: "), 0u) << told;
+    EXPECT_NE(told.find("; the game goes on silently\nmelquad: sound output is back\n"),
+              std::string::npos)
+        << told;
 }
 
-TEST(NoDevice, PlaysLastTheirLengthSilently) {
-    useNoDevice();
-    const Bytes clips[] = {samples(4001, 1), samples(2999, 2), samples(4001, 1)};
+TEST_F(AlsaOutput, WithNeitherPlaysLastTheirLengthSilentlyAndSaySoOnce) {
+    useNoCard();
+    const Bytes clips[] = {a_, b_, a_};
     std::vector<double> played;
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     {
         Sound sound;
         for (const Bytes& clip : clips) played.push_back(playMs(sound, waveImage(clip)));
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const std::string told = testing::internal::GetCapturedStderr();
     for (std::size_t i = 0; i < played.size(); ++i) expectClipLength(played[i], clips[i].size());
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << "libasound's lines too:\n" << told;
+    EXPECT_EQ(told.find("melquad: no sound output ("), 0u) << told;
 }
 
-// With the device open, SIGINT and SIGTERM still end the process as they would without SDL.
-class StopSignal : public testing::TestWithParam<int> {};
+// With an output open, SIGINT and SIGTERM still end the process as they would without sound.
+class StopSignal : public AlsaOutput, public testing::WithParamInterface<int> {};
 
 TEST_P(StopSignal, EndsTheProcess) {
     int ready[2];
@@ -146,8 +159,6 @@ TEST_P(StopSignal, EndsTheProcess) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
         Sound sound;
         sound.play(waveImage(samples(100, 5)));
         if (write(ready[1], "r", 1) != 1) _exit(2);

@@ -52,7 +52,10 @@ bool PrivatePulse::start() {
             "module-native-protocol-unix socket=" + (folder_ / "native").string() +
                 " auth-anonymous=1",
             "-L",
-            std::string("module-null-sink format=u8 rate=22050 channels=1 sink_name=") + sink},
+            // Rewinds would re-render what the monitor has already passed on: the sink renders
+            // only what it plays.
+            std::string("module-null-sink format=u8 rate=22050 channels=1 norewinds=1 sink_name=") +
+                sink},
         std::vector<std::string>{"HOME=" + folder_.string(),
                                  "PULSE_RUNTIME_PATH=" + (folder_ / "runtime").string(), "DISPLAY"},
         (folder_ / "server.log").string());
