@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <thread>
+#include <unistd.h>
 
 #include "app/sound.h"
 #include "app/tform1.h"
@@ -142,21 +144,28 @@ std::vector<std::string> whats(const std::vector<TimedTiming::Step>& steps) {
 
 struct Silence {
     const char* name;
-    const char* driver;  // SDL_AUDIODRIVER, or nullptr for SDL's own choice
+    const char* alsaConfiguration;  // nullptr for the machine's own
 };
 
 void PrintTo(const Silence& silence, std::ostream* out) { *out << silence.name; }
 
+// No sound server to reach, and no card ALSA can open.
 class NothingToPlayOn : public testing::TestWithParam<Silence> {
 protected:
     void SetUp() override {
-        if (GetParam().driver)
-            setenv("SDL_AUDIODRIVER", GetParam().driver, 1);
-        else
-            unsetenv("SDL_AUDIODRIVER");
-        // No server to reach; with no sound card either, no driver finds a device.
         setenv("PULSE_SERVER", "unix:/nonexistent/melquad-faults/native", 1);
+        if (GetParam().alsaConfiguration == nullptr) {
+            unsetenv("ALSA_CONFIG_PATH");
+            return;
+        }
+        std::ofstream(configuration_) << GetParam().alsaConfiguration;
+        setenv("ALSA_CONFIG_PATH", configuration_.c_str(), 1);
     }
+    void TearDown() override { unsetenv("ALSA_CONFIG_PATH"); }
+
+private:
+    const std::string configuration_ =
+        testing::TempDir() + "sound_faults_" + std::to_string(getpid()) + ".conf";
 };
 
 TEST_P(NothingToPlayOn, EveryClipLastsItsLengthInSilenceAndSaysSoOnce) {
@@ -184,10 +193,13 @@ TEST_P(NothingToPlayOn, GameKeepsItsRhythm) {
     expectRhythm(steps, 15);
 }
 
-INSTANTIATE_TEST_SUITE_P(Silence, NothingToPlayOn,
-                         testing::Values(Silence{"PulseAudioWithoutServer", "pulseaudio"},
-                                         Silence{"DefaultDriverWithoutDevice", nullptr}),
-                         [](const auto& param) { return std::string(param.param.name); });
+// The machine's own configuration is the one a player meets (here, with no card: its pulse
+// plugin looks for a server and finds none).
+INSTANTIATE_TEST_SUITE_P(
+    Silence, NothingToPlayOn,
+    testing::Values(Silence{"NoCard", "pcm.!default { type hw card 31 }\n"},
+                    Silence{"MachinesOwnAlsa", nullptr}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 bool heard(const Bytes& recorded, const char* clip) {
     const Bytes samples = samplesOf(media::embedded().find(clip).bytes);
@@ -204,13 +216,12 @@ TEST(LostSoundServer, GameGoesOnInRhythmAndSoundComesBack) {
     const support::TempDir dir("melquad_faults");
     support::PrivatePulse pulse(dir.path());
     ASSERT_TRUE(pulse.start());
-    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
     setenv("PULSE_SERVER", pulse.address().c_str(), 1);
     testing::internal::CaptureStderr();
-    Sound sound;  // opens its device on the first server
-    // A fresh server drops what it is given at first: record, and wait, before the game.
+    Sound sound;
+    // Record a while before the game: a fresh server drops what it records at first.
     support::Recorder first(pulse, dir.path() / "before.wav");
-    std::this_thread::sleep_for(3s);
+    std::this_thread::sleep_for(2s);
 
     int colours = 0;
     Bytes before;
@@ -231,8 +242,9 @@ TEST(LostSoundServer, GameGoesOnInRhythmAndSoundComesBack) {
     std::vector<TimedTiming::Step> plays;
     for (const auto& step : steps)
         if (!step.what.starts_with("pause ")) plays.push_back(step);
-    // A heard clip ends once its last sample has played: a few of SDL's buffers late.
-    expectRhythm(plays, 100);
+    // A heard clip ends once its last sample has played, a few milliseconds after its length
+    // (the first play also connects).
+    expectRhythm(plays, 50);
 
     std::cout << "  recorded " << before.size() << " samples before the loss, " << after.size()
               << " on the new server\n";
@@ -244,6 +256,47 @@ TEST(LostSoundServer, GameGoesOnInRhythmAndSoundComesBack) {
     EXPECT_EQ(countIn(told, "melquad: no sound output ("), 1u) << told;
     EXPECT_EQ(countIn(told, "melquad: sound output is back\n"), 1u) << told;
     EXPECT_LT(told.find("no sound output"), told.find("sound output is back")) << told;
+}
+
+// The server stops answering (SIGSTOP) while the first colour plays: no play holds the window's
+// thread past its clip + 300 ms, the game goes on in its rhythm, and ending it, with the window
+// and the sound output, does not wait for the server.
+TEST(HungSoundServer, GameGoesOnInRhythmAndEndsAtOnce) {
+    if (!support::PrivatePulse::available()) {
+        GTEST_SKIP() << "pulseaudio, pactl or parec missing";
+    }
+    const support::TempDir dir("melquad_faults");
+    support::PrivatePulse pulse(dir.path());
+    ASSERT_TRUE(pulse.start());
+    setenv("PULSE_SERVER", pulse.address().c_str(), 1);
+    testing::internal::CaptureStderr();
+    auto sound = std::make_unique<Sound>();
+    int colours = 0;
+    std::thread hang;
+    const auto steps = playMissedRound(*sound, [&](const std::string& step) {
+        if (step == "RED" && ++colours == 1)
+            hang = std::thread([&pulse] {
+                std::this_thread::sleep_for(300ms);
+                pulse.pause();
+            });
+    });
+    hang.join();
+    const auto start = Clock::now();
+    sound.reset();
+    const double end = ms(Clock::now() - start);
+    pulse.resume();
+    const std::string told = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(whats(steps), missedRound);
+    for (const auto& [what, expected, took] : steps) {
+        std::cout << "  " << what << ": " << expected << " ms expected, " << took << " ms\n";
+        EXPECT_GE(took, expected - 1) << what;
+        EXPECT_LE(took, expected + 300) << what;
+    }
+    std::cout << "  sound output ended in " << end << " ms\n";
+    EXPECT_LT(end, 1000);
+    EXPECT_EQ(countIn(told, "melquad: no sound output (the sound server stopped answering)"), 1u)
+        << told;
 }
 
 }  // namespace

@@ -143,4 +143,42 @@ TEST_F(PulseServer, LostServerLeavesPlaysTheirLengthAndSoundComesBack) {
     for (const Bytes& clip : back) EXPECT_LT(find(heard, clip), heard.size());
 }
 
+// The server is stopped (SIGSTOP) during a clip, as a hung server: its socket stays and it
+// answers nothing. No play holds its caller past its clip + 300 ms, the later ones (including
+// one that looks for the server again) keep their clips' length, an output connected to the
+// hung server is torn down at once, and sound is back once the server wakes.
+TEST_F(PulseServer, HungServerHoldsNoPlayLongAndNoTeardown) {
+    Sound sound;
+    auto second = std::make_unique<Sound>();
+    sound.play(waveImage(samples(1000, 30)));  // connect
+    second->play(waveImage(samples(1000, 30)));
+    const Bytes image = waveImage(samples(9443, 31));
+    const double length = ms(at(9443));
+    std::thread hang([this] {
+        std::this_thread::sleep_for(100ms);
+        pulse_.pause();
+    });
+    for (int i = 0; i < 7; ++i) {  // longer than the wait before the server is looked for again
+        const double played = playMs(sound, image);
+        std::cout << "  server hung: length " << length << " ms, play " << played << " ms\n";
+        EXPECT_GE(played, length - 1);
+        EXPECT_LE(played, length + (i == 0 ? 300 : 15));
+    }
+    hang.join();
+    const auto start = Clock::now();
+    second.reset();
+    const double teardown = ms(Clock::now() - start);
+    std::cout << "  an output on the hung server torn down in " << teardown << " ms\n";
+    EXPECT_LT(teardown, 100);
+
+    pulse_.resume();
+    ASSERT_NO_FATAL_FAILURE(record());
+    std::this_thread::sleep_for(2s);
+    const Bytes back = samples(9443, 32);
+    sound.play(waveImage(back));
+    std::this_thread::sleep_for(300ms);
+    const Bytes heard = recorded().samples;
+    EXPECT_LT(find(heard, back), heard.size()) << "sound did not come back";
+}
+
 }  // namespace

@@ -77,6 +77,14 @@ void PrivatePulse::kill() {
     server_->wait(3000ms);
 }
 
+void PrivatePulse::pause() {
+    if (server_) server_->signal(SIGSTOP);
+}
+
+void PrivatePulse::resume() {
+    if (server_) server_->signal(SIGCONT);
+}
+
 std::string PrivatePulse::address() const { return "unix:" + (folder_ / "native").string(); }
 
 std::chrono::microseconds PrivatePulse::renderAhead() const {
@@ -87,12 +95,12 @@ std::chrono::microseconds PrivatePulse::renderAhead() const {
     return std::chrono::microseconds(std::atoll(sinks.c_str() + at + key.size()));
 }
 
-Recorder::Recorder(const PrivatePulse& server, fs::path file) : file_(std::move(file)) {
+Recorder::Recorder(const std::string& serverAddress, fs::path file) : file_(std::move(file)) {
     parec_ = std::make_unique<Child>(
         std::vector<std::string>{"parec", "-d", std::string(PrivatePulse::sink) + ".monitor",
                                  "--format=u8", "--rate=22050", "--channels=1", "--file-format=wav",
                                  "--latency-msec=10", file_.string()},
-        std::vector<std::string>{"PULSE_SERVER=" + server.address()});
+        std::vector<std::string>{"PULSE_SERVER=" + serverAddress});
 }
 
 std::size_t Recorder::headerBytes() const { return samplesStart(readFile(file_, 256)); }

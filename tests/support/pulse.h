@@ -25,6 +25,8 @@ public:
     bool start();                 // returns once the sink is there
     void stop();                  // as a server shut down
     void kill();                  // as a crash would: no goodbye to the clients
+    void pause();                 // as a hung server: it stops answering, its socket stays
+    void resume();
     std::string address() const;  // for PULSE_SERVER
     // How far ahead of time the sink renders, and so how early its monitor passes samples on,
     // as configured for the streams connected now; zero if unknown.
@@ -36,10 +38,33 @@ private:
     std::unique_ptr<Child> server_;
 };
 
+// A private PipeWire with its pulse server, headless, as a desktop runs it (no virtual machine's
+// larger minimum quantum), with one null sink of the same name, on a session bus of its own.
+class PrivatePipeWire {
+public:
+    static bool available();  // pipewire, pipewire-pulse, wireplumber, dbus-daemon, pactl, parec
+
+    explicit PrivatePipeWire(std::filesystem::path folder);
+    ~PrivatePipeWire();
+
+    bool start();  // returns once the sink is there
+    std::string address() const;
+    // The processes serving the sound: pipewire and pipewire-pulse.
+    std::vector<pid_t> serverPids() const;
+
+private:
+    void writeConfiguration() const;
+
+    std::filesystem::path folder_;
+    std::vector<std::unique_ptr<Child>> processes_;  // stopped in reverse order
+};
+
 // Records the sink's monitor into a WAVE file with parec.
 class Recorder {
 public:
-    Recorder(const PrivatePulse& server, std::filesystem::path file);
+    Recorder(const PrivatePulse& server, std::filesystem::path file)
+        : Recorder(server.address(), std::move(file)) {}
+    Recorder(const std::string& serverAddress, std::filesystem::path file);
     const std::filesystem::path& file() const { return file_; }
     // Bytes before the first sample in the file, once parec has written its header; 0 before.
     std::size_t headerBytes() const;

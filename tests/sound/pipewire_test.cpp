@@ -1,0 +1,83 @@
+// Playback through a private PipeWire's pulse server, as Debian's desktops have it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+#include "app/sound.h"
+#include "pulse.h"
+#include "temp_dir.h"
+#include "tests/sound/test_clips.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+bool sounding(std::uint8_t sample) { return std::abs(sample - 128) > 1; }
+
+// The stretches of sound in a recording, as [first, end) pairs, and how many sounding samples
+// each holds. Stretches closer than 50 ms are one: a graph starved by the machine's load inserts
+// short gaps of silence into a clip, which are the rig's, not the player's.
+struct Stretch {
+    std::size_t first, end, sounding;
+};
+
+std::vector<Stretch> stretches(const Bytes& recording) {
+    constexpr std::size_t gap = 22050 / 20;
+    std::vector<Stretch> out;
+    for (std::size_t i = 0; i < recording.size(); ++i) {
+        if (!sounding(recording[i])) continue;
+        if (out.empty() || i - out.back().end >= gap) out.push_back({i, i, 0});
+        out.back().end = i + 1;
+        ++out.back().sounding;
+    }
+    return out;
+}
+
+// The graph resamples the clips (22050 Hz to its own rate and back), so they are found as
+// stretches of sound with about as many sounding samples as the clips have; PipeWire's fill of a
+// stream's gaps with full-scale samples, a click at each clip's end, would add a quantum's worth.
+TEST(PipeWire, ClipsAreHeardInOrderWithoutClicksAndPlaysLastTheirClips) {
+    if (!support::PrivatePipeWire::available())
+        GTEST_SKIP() << "PipeWire cannot be started here: pipewire, pipewire-pulse, wireplumber, "
+                        "dbus-daemon, pactl or parec missing";
+    const support::TempDir dir("melquad_pipewire");
+    support::PrivatePipeWire server(dir.path());
+    if (!server.start())
+        GTEST_SKIP() << "a private PipeWire did not come up (see " << dir.path() / "server.log"
+                     << ")";
+    setenv("PULSE_SERVER", server.address().c_str(), 1);
+    Sound sound;
+    sound.play(waveImage(samples(1000, 40)));  // connects
+    support::Recorder recorder(server.address(), dir.path() / "recording.wav");
+    std::this_thread::sleep_for(1s);
+
+    const Bytes clips[] = {samples(13430, 41), samples(9443, 42), samples(10951, 43)};
+    for (const Bytes& clip : clips) {
+        const auto start = Clock::now();
+        sound.play(waveImage(clip));
+        const double played = ms(Clock::now() - start), length = lengthMs(clip.size());
+        std::cout << "  clip " << length << " ms, play " << played << " ms\n";
+        EXPECT_GE(played, length);
+        EXPECT_LE(played, length + 100) << "more than a few quanta late";
+        std::this_thread::sleep_for(100ms);
+    }
+    std::this_thread::sleep_for(300ms);
+    const auto found = stretches(recorder.finish());
+    ASSERT_EQ(found.size(), std::size(clips)) << "clips lost, or sound between them";
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const auto expected = static_cast<std::size_t>(std::ranges::count_if(clips[i], sounding));
+        std::cout << "  heard " << lengthMs(found[i].end - found[i].first) << " ms, "
+                  << found[i].sounding << " samples sounding of " << expected << " expected\n";
+        // The resampler and a starved graph each take a few sounding samples away.
+        EXPECT_LE(found[i].sounding, expected + 60) << "a click in clip " << i;
+        EXPECT_GE(found[i].sounding, expected * 9 / 10) << "clip " << i << " not heard";
+    }
+}
+
+}  // namespace
