@@ -14,8 +14,6 @@ constexpr auto kReply = 250ms;
 constexpr auto kConnect = 500ms;
 // How often to ask whether a clip has started playing.
 constexpr auto kStartPoll = 10ms;
-// The server's buffer target: the sink then renders a few milliseconds ahead.
-constexpr auto kTarget = 20ms;
 
 class Lock {
 public:
@@ -61,8 +59,9 @@ void PulseOutput::LoopDeleter::operator()(pa_threaded_mainloop* loop) const {
     pa_threaded_mainloop_free(loop);
 }
 
-std::unique_ptr<PulseOutput> PulseOutput::connect() {
+std::unique_ptr<PulseOutput> PulseOutput::connect(std::chrono::microseconds target) {
     std::unique_ptr<PulseOutput> output(new PulseOutput);
+    output->target_ = target;
     if (!output->start() && output->error_ == 0) output->error_ = PA_ERR_INTERNAL;
     return output;
 }
@@ -227,10 +226,9 @@ void PulseOutput::openStream() {
     stream_ = pa_stream_new(context_, "melquad", &spec, nullptr);
     if (stream_ == nullptr) return fail(pa_context_errno(context_));
     pa_stream_set_state_callback(stream_, &onStream, this);
-    const auto target = std::chrono::duration_cast<std::chrono::microseconds>(kTarget);
     const pa_buffer_attr buffer{static_cast<std::uint32_t>(-1),
                                 static_cast<std::uint32_t>(pa_usec_to_bytes(
-                                    static_cast<pa_usec_t>(target.count()), &spec)),
+                                    static_cast<pa_usec_t>(target_.count()), &spec)),
                                 0, static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1)};
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);

@@ -16,8 +16,10 @@ public:
     enum class State { connecting, ready, failed };
 
     // Starts connecting and returns at once; the connection is made on the output's own thread
-    // and fails by itself if it is not ready within half a second.
-    static std::unique_ptr<PulseOutput> connect();
+    // and fails by itself if it is not ready within half a second. `target` is the server's
+    // buffer target: the sink then renders about a quarter of it ahead.
+    static std::unique_ptr<PulseOutput> connect(
+        std::chrono::microseconds target = std::chrono::milliseconds(20));
     ~PulseOutput() override;
 
     // Waits until the output is ready or has failed, or until the given time.
@@ -54,6 +56,7 @@ private:
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     pa_time_event* connectTimer_ = nullptr;
+    std::chrono::microseconds target_{};
     bool pipewire_ = false;
     int error_ = 0;  // once failed
 };

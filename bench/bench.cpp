@@ -14,6 +14,7 @@
 #include "figures.h"
 #include "headless.h"
 #include "player.h"
+#include "sound_bench.h"
 
 namespace {
 
@@ -50,19 +51,6 @@ double residentKiB(pid_t pid) {
     return kib;
 }
 
-// CPU time of all the process's threads, in milliseconds.
-double cpuMs(pid_t pid) {
-    double ns = 0;
-    const auto tasks = std::filesystem::path("/proc") / std::to_string(pid) / "task";
-    std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-        std::ifstream in(task.path() / "schedstat");
-        double onCpu = 0;
-        if (in >> onCpu) ns += onCpu;
-    }
-    return ns / 1e6;
-}
-
 struct Launch {
     double startupMs;
     double residentKiB;
@@ -94,7 +82,7 @@ std::vector<Figure> startupAndMemory() {
         return {};
     }
     const std::vector<std::string> env{"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb",
-                                       "PULSE_SERVER=" + server.address(), "SDL_AUDIODRIVER"};
+                                       "PULSE_SERVER=" + server.address()};
     std::vector<double> startup, memory;
     for (int i = 0; i < 5; ++i) {
         const Launch minimal = launch(screen, MINIMAL_WINDOW, env);
@@ -106,8 +94,8 @@ std::vector<Figure> startupAndMemory() {
             "(%.0f KiB)\n",
             i + 1, game.startupMs, minimal.startupMs, game.residentKiB, minimal.residentKiB);
     }
-    return {{"start-up, exec to first frame, / minimal window", "<= 1.15", "", startup},
-            {"resident memory at rest, / minimal window", "<= 1.2", "", memory}};
+    return {{"start-up, exec to first frame, / window with label", "<= 1.10", "", startup},
+            {"resident memory at rest, / window with label", "<= 1.15", "", memory}};
 }
 
 // Plays five rounds, the last one missed after enough clicks for the click figures.
@@ -133,24 +121,26 @@ std::vector<Figure> played() {
         std::cerr << "bench: " << problem << "\n";
         return {};
     }
-    std::this_thread::sleep_for(1s);
-    const double before = cpuMs(session.game().pid());
-    std::this_thread::sleep_for(10s);
-    const double atRest = cpuMs(session.game().pid()) - before;
-
     std::printf("  the sound server's sink renders %.1f ms ahead\n", ms(session.renderAhead()));
     Player player(session);
     if (!play(player)) std::cerr << "bench: the play went wrong; figures are partial\n";
+    // At rest after the rounds, with the sound output connected.
+    const pid_t game = session.game().pid();
+    std::this_thread::sleep_for(1s);
+    const double cpuBefore = bench::cpuMs(game), switchesBefore = bench::contextSwitches(game);
+    std::this_thread::sleep_for(10s);
+    const double atRest = bench::cpuMs(game) - cpuBefore;
+    const double wakeUps = (bench::contextSwitches(game) - switchesBefore) / 10;
     player.pressEnd();
     session.game().wait(10s);
 
     Figure click{"click to white", "<= 16.7 ms", "ms", {}};
     for (auto d : player.clickToWhite()) click.values.push_back(ms(d));
-    Figure length{"flash length - (100 ms + clip)", "0 .. 10 ms", "ms", {}};
+    Figure length{"flash length - (100 ms + clip)", "<= 5 / 8 ms", "ms", {}};
     for (const Flash& f : player.flashes())
         if (f.of == 1)
             length.values.push_back(ms(f.off - f.on - 100ms - lengthOf(clipOf(f.letter))));
-    Figure start{"Start to first white - 3681 ms", "< 20 ms", "ms", {}};
+    Figure start{"Start to first white - 3681 ms", "<= 8 ms", "ms", {}};
     for (auto d : player.startToWhite()) start.values.push_back(ms(d) - 3681);
 
     Figure onset{"sound onset - (white onset + 100 ms)", "< 25 ms", "ms", {}};
@@ -172,7 +162,31 @@ std::vector<Figure> played() {
         if (h.cue.exact) onset.values.push_back(ms(h.onset - h.cue.at));
         if (flash.repeat == flash.of - 1) end.values.push_back(ms(flash.off - h.end));
     }
-    return {click, length, start, onset, end, {"CPU time in 10 s at rest", "0 ms", "ms", {atRest}}};
+    return {click, length, start, onset, end,
+            {"wake-ups at rest, all threads, per second", "<= 1", "", {wakeUps}},
+            {"CPU time in 10 s at rest", "<= 2 ms", "ms", {atRest}}};
+}
+
+// The sound output in this process against a private PulseAudio and a private PipeWire.
+std::vector<Figure> againstServers() {
+    std::vector<Figure> out;
+    {
+        support::TempDir folder("melquad_bench_pulse");
+        support::PrivatePulse pulse(folder.path(), true);
+        if (pulse.start())
+            out = bench::soundFigures({"PulseAudio", pulse.address(), {pulse.pid()}, false});
+        else
+            std::cerr << "bench: no private PulseAudio\n";
+    }
+    support::TempDir folder("melquad_bench_pipewire");
+    support::PrivatePipeWire pipewire(folder.path());
+    if (!support::PrivatePipeWire::available() || !pipewire.start()) {
+        std::cerr << "bench: no private PipeWire; its figures are left out\n";
+        return out;
+    }
+    for (auto& f : bench::soundFigures({"PipeWire", pipewire.address(), pipewire.serverPids(), true}))
+        out.push_back(std::move(f));
+    return out;
 }
 
 std::vector<Figure> headless() {
@@ -191,6 +205,7 @@ int main(int argc, char* argv[]) {
     if (argc > 1) program = argv[1];
     printMachine();
     std::vector<Figure> figures = played();
+    for (auto& f : againstServers()) figures.push_back(std::move(f));
     for (auto& f : startupAndMemory()) figures.push_back(std::move(f));
     for (auto& f : headless()) figures.push_back(std::move(f));
     std::printf("\n");

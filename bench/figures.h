@@ -11,6 +11,7 @@ struct Figure {
     std::string goal;
     std::string unit;
     std::vector<double> values;
+    std::vector<double> floor = {};  // the same figure for the physical floor, where it has one
 };
 
 double median(std::vector<double> values);

@@ -60,7 +60,7 @@ TEST_F(Package, ControlFieldsNameTheGameAndItsRuntimeDependencies) {
     EXPECT_TRUE(fields.value("Description").contains('\n')) << "no long description";
     const QStringList depends = packageNames(fields.value("Depends"));
     for (const char* needed :
-         {"libqt6widgets6", "libqt6gui6", "libqt6core6", "libsdl2-2.0-0", "fonts-ipafont-gothic"})
+         {"libqt6widgets6", "libqt6gui6", "libqt6core6", "libpulse0", "libasound2", "fonts-ipafont-gothic"})
         EXPECT_TRUE(depends.contains(needed))
             << needed << " in " << fields.value("Depends").toStdString();
 }
@@ -107,7 +107,6 @@ TEST_F(Package, UnpackedIntoAScratchRootItValidatesAndTheProgramStarts) {
     QProcess game;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("SDL_AUDIODRIVER", "dummy");
     game.setProcessEnvironment(env);
     endWithTheTest(game);
     game.start(root.path() + "/usr/bin/melquad", {});

@@ -90,7 +90,6 @@ protected:
         env.insert("DISPLAY", server.display());
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("QT_SCALE_FACTOR", QString::number(scale));
-        env.insert("SDL_AUDIODRIVER", "dummy");
         game.setProcessEnvironment(env);
         endWithTheTest(game);
         game.start(MELQUAD_EXECUTABLE, {});

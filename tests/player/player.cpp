@@ -72,7 +72,7 @@ std::string Session::launch(const std::string& executable) {
     game_ = std::make_unique<support::Child>(
         std::vector<std::string>{executable},
         std::vector<std::string>{"DISPLAY=" + display(), "QT_QPA_PLATFORM=xcb",
-                                 "PULSE_SERVER=" + pulse, "SDL_AUDIODRIVER"},
+                                 "PULSE_SERVER=" + pulse},
         logFile_);
     hands_ = std::make_unique<Screen>(display());
     if (!hands_->connected()) return "cannot connect to " + display();

@@ -28,6 +28,7 @@ public:
     void pause();                 // as a hung server: it stops answering, its socket stays
     void resume();
     std::string address() const;  // for PULSE_SERVER
+    pid_t pid() const { return server_ ? server_->pid() : 0; }
     // How far ahead of time the sink renders, and so how early its monitor passes samples on,
     // as configured for the streams connected now; zero if unknown.
     std::chrono::microseconds renderAhead() const;
