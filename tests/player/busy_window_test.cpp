@@ -92,6 +92,8 @@ const EndCase endCases[] = {
      true},
 };
 
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
+
 class EndWhileBusy : public BusyWindow, public testing::WithParamInterface<EndCase> {};
 
 // The window stays on screen and painted until the operation has run to its end, and goes only
@@ -196,7 +198,8 @@ TEST_F(BusyWindow, ThousandsOfClicksQueuedDuringAStartClipAreFlashedInOrder) {
     const std::string expected = made.substr(Nesting::limit, 9);
     for (const auto until = Clock::now() + 20s; Clock::now() < until;) {
         if (onsets(session, from, "BYG").size() >= expected.size()) break;
-        ASSERT_TRUE(session.game().running()) << "the game died";
+        ASSERT_TRUE(session.game().running())
+            << "the game died, exit status " << session.game().wait(0ms).value_or(-2);
         std::this_thread::sleep_for(50ms);
     }
     save(player.snap(), "queued-clicks");
