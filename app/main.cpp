@@ -7,6 +7,7 @@
 #include "game/random.h"
 #include "media/embedded.h"
 #include "sound.h"
+#include "timing.h"
 #include "tform1.h"
 
 namespace {

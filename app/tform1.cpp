@@ -1,10 +1,10 @@
 #include "tform1.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMessageBox>
 #include <QMoveEvent>
 
-#include "media/picture.h"
 #include "picture_control.h"
 #include "ui_tform1.h"
 
@@ -23,12 +23,12 @@ game::MouseButton toGame(Qt::MouseButton button) {
 
 }  // namespace
 
-TForm1::TForm1(Timing& timing, const media::Catalogue& media, game::RandomSource& random,
+TForm1::TForm1(game::Timing& timing, const media::Catalogue& media, game::RandomSource& random,
                QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       ui_(std::make_unique<Ui::TForm1>()),
-      timing_(timing),
-      game_(*this, media, random) {
+      board_(*ui_, nesting_),
+      game_(board_, timing, media, random) {
     ui_->setupUi(this);
     wireEvents();
     guarded([this] { game_.FormCreate(); });
@@ -38,17 +38,21 @@ TForm1::~TForm1() = default;
 
 void TForm1::showAtHome() {
     move(homePosition);
-    QWidget::show();
+    show();
 }
 
 template <typename Handler>
 void TForm1::guarded(Handler handler) {
-    try {
-        handler();
-    } catch (const std::exception& failure) {
-        QMessageBox::critical(this, QGuiApplication::applicationDisplayName(),
-                              QString::fromUtf8(failure.what()));
+    {
+        const Nesting::Level level = nesting_.enter();
+        try {
+            handler();
+        } catch (const std::exception& failure) {
+            QMessageBox::critical(this, QGuiApplication::applicationDisplayName(),
+                                  QString::fromUtf8(failure.what()));
+        }
     }
+    if (closeRequested_ && !nesting_.busy()) close();
 }
 
 void TForm1::wireEvents() {
@@ -75,51 +79,16 @@ void TForm1::wireEvents() {
 
 void TForm1::Button3Click() { close(); }
 
-QWidget* TForm1::widget(game::Control control) const {
-    using game::Control;
-    switch (control) {
-        case Control::Image1: return ui_->Image1;
-        case Control::Image2: return ui_->Image2;
-        case Control::Image3: return ui_->Image3;
-        case Control::Image4: return ui_->Image4;
-        case Control::Label1: return ui_->Label1;
-        case Control::Label2: return ui_->Label2;
-        case Control::Image5: return ui_->Image5;
-        case Control::Button1: return ui_->Button1;
-        case Control::Button2: return ui_->Button2;
+// Closing waits for the running operation: the window stays up, painted at its pumps, and
+// closes when the outermost handler returns.
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (nesting_.busy()) {
+        closeRequested_ = true;
+        event->ignore();
+    } else {
+        QWidget::closeEvent(event);
     }
-    return nullptr;
 }
-
-void TForm1::setPicture(game::Control control, const media::Item& picture) {
-    auto* target = qobject_cast<PictureControl*>(widget(control));
-    target->setPixmap(QPixmap::fromImage(media::decodePicture(picture.bytes)));
-}
-
-void TForm1::show(game::Control control) { widget(control)->setVisible(true); }
-
-void TForm1::hide(game::Control control) { widget(control)->setVisible(false); }
-
-void TForm1::setText(game::Control label, std::string_view utf8) {
-    qobject_cast<QLabel*>(widget(label))
-        ->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
-}
-
-void TForm1::setStatusSize(int points) {
-    QFont font = ui_->Label1->font();
-    font.setPointSize(points);
-    ui_->Label1->setFont(font);
-}
-
-void TForm1::enable(game::Control control) { widget(control)->setEnabled(true); }
-
-void TForm1::disable(game::Control control) { widget(control)->setEnabled(false); }
-
-void TForm1::pump() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
-
-void TForm1::pause(std::chrono::milliseconds duration) { timing_.pause(duration); }
-
-void TForm1::playClip(std::span<const std::uint8_t> wave) { timing_.play(wave); }
 
 // The frame's size is known only once a window manager has decorated the window, if one ever
 // does: then the client area is sized so that the frame has its intended size.

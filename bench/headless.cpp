@@ -14,7 +14,7 @@ namespace {
 
 // A window that only keeps the virtual clock, so that what is timed is the game itself (the
 // tests' fake board logs every operation, and its growing log would be timed too).
-class QuietBoard final : public game::BoardView {
+class QuietBoard final : public game::BoardView, public game::Timing {
 public:
     void setPicture(game::Control, const media::Item&) override {}
     void show(game::Control) override {}
@@ -25,7 +25,7 @@ public:
     void disable(game::Control) override {}
     void pump() override {}
     void pause(std::chrono::milliseconds duration) override { now += duration; }
-    void playClip(std::span<const std::uint8_t> wave) override { now += fake::clipLength(wave); }
+    void play(std::span<const std::uint8_t> wave) override { now += fake::clipLength(wave); }
 
     std::chrono::microseconds now{};
 };
@@ -50,7 +50,7 @@ double microsecondsPerColour(int level) {
     const media::Catalogue media = fake::catalogue();
     QuietBoard board;
     Draws draws(values);
-    game::Game game(board, media, draws);
+    game::Game game(board, board, media, draws);
     game.FormCreate();
     game.Level = level;
     void (game::Game::*const clicks[])() = {&game::Game::Image1Click, &game::Game::Image2Click,

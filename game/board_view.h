@@ -1,14 +1,13 @@
 #pragma once
 
-#include <chrono>
-#include <cstdint>
-#include <span>
 #include <string_view>
 
-#include "colours.h"
 #include "media/catalogue.h"
 
 namespace game {
+
+// The controls the game drives.
+enum class Control { Image1, Image2, Image3, Image4, Label1, Label2, Image5, Button1, Button2 };
 
 // Everything the game does to the window. Changes show on screen only at the next pump or when
 // control returns to the event loop.
@@ -25,10 +24,6 @@ public:
     virtual void disable(Control control) = 0;
     // Dispatches every pending event, player input included; handlers run nested inside it.
     virtual void pump() = 0;
-    // Blocks without dispatching anything.
-    virtual void pause(std::chrono::milliseconds duration) = 0;
-    // Plays a whole RIFF WAVE image and returns once it has been heard.
-    virtual void playClip(std::span<const std::uint8_t> wave) = 0;
 };
 
 }  // namespace game

@@ -3,10 +3,9 @@
 #include <array>
 #include <string_view>
 
-namespace game {
+#include "board_view.h"
 
-// The controls the game drives.
-enum class Control { Image1, Image2, Image3, Image4, Label1, Label2, Image5, Button1, Button2 };
+namespace game {
 
 struct Colour {
     char letter;

@@ -9,8 +9,8 @@ namespace game {
 
 using namespace std::chrono_literals;
 
-Game::Game(BoardView& view, const media::Catalogue& media, RandomSource& random)
-    : view_(view), media_(media), random_(random) {}
+Game::Game(BoardView& view, Timing& timing, const media::Catalogue& media, RandomSource& random)
+    : view_(view), timing_(timing), media_(media), random_(random) {}
 
 void Game::FormCreate() {
     Level = 1;
@@ -52,8 +52,8 @@ void Game::FlashColour(const Colour& colour) {
         Entered += colour.letter;
         view_.setPicture(colour.quarter, media_.find(colour.lit));
         view_.pump();
-        view_.pause(100ms);
-        view_.playClip(clip);
+        timing_.pause(100ms);
+        timing_.play(clip);
     }
     view_.setPicture(colour.quarter, media_.find(colour.normal));
 }
@@ -63,7 +63,7 @@ void Game::PlaySequence() {
     Target.clear();
     view_.setText(Control::Label1, announceText);
     view_.pump();
-    view_.pause(2000ms);
+    timing_.pause(2000ms);
     Recording = 1;
     random_.reseed();
     // The count is fixed here: a judgement nested in a flash may change Level.
@@ -101,7 +101,7 @@ void Game::ShowFailure() {
     view_.setPicture(Control::Image5, media_.find("bad"));
     view_.show(Control::Image5);
     view_.pump();
-    view_.pause(3000ms);
+    timing_.pause(3000ms);
     view_.hide(Control::Image5);
     FailLength = static_cast<std::int32_t>(Target.size());
     // The count is fixed here; each letter is read from Target as it is when its turn comes,
@@ -121,7 +121,7 @@ void Game::ShowFailure() {
 void Game::playClip(std::string_view name) {
     const media::Item found = media_.find(name);
     const std::vector<std::uint8_t> clip(found.bytes.begin(), found.bytes.end());
-    view_.playClip(clip);
+    timing_.play(clip);
 }
 
 }  // namespace game

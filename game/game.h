@@ -8,6 +8,7 @@
 #include "colours.h"
 #include "media/catalogue.h"
 #include "random.h"
+#include "timing.h"
 
 namespace game {
 
@@ -17,7 +18,7 @@ enum class MouseButton { Left, Right, Middle };
 // they may run nested inside another handler's pump.
 class Game {
 public:
-    Game(BoardView& view, const media::Catalogue& media, RandomSource& random);
+    Game(BoardView& view, Timing& timing, const media::Catalogue& media, RandomSource& random);
 
     void FormCreate();
     void Button1Click();
@@ -45,6 +46,7 @@ private:
     void playClip(std::string_view name);
 
     BoardView& view_;
+    Timing& timing_;
     const media::Catalogue& media_;
     RandomSource& random_;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <random>
 
 namespace game {
@@ -12,13 +14,17 @@ public:
     virtual int draw() = 0;  // uniform over 0..3
 };
 
-// Reseeded from the time of day, to the millisecond.
+// Reseeded from the time of day, to the millisecond, as the clock tells it.
 class ClockRandom final : public RandomSource {
 public:
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+    explicit ClockRandom(Clock clock = std::chrono::system_clock::now) : clock_(std::move(clock)) {}
+
     void reseed() override;
     int draw() override;
 
 private:
+    Clock clock_;
     std::mt19937 engine_;
     std::uniform_int_distribution<int> colour_{0, 3};
 };

@@ -20,7 +20,10 @@ void FakeTiming::play(std::span<const std::uint8_t> wave) {
 }
 
 int ScriptedRandom::draw() {
-    if (draws.empty()) return 0;
+    if (draws.empty()) {
+        ADD_FAILURE() << "more draws than scripted";
+        return 0;
+    }
     const int r = draws.front();
     draws.pop_front();
     return r;
@@ -62,8 +65,8 @@ void FormTest::postClick(QPoint at) {
 void FormTest::startPlayersTurn(const std::string& target) {
     for (auto quarter : {game::Control::Image1, game::Control::Image2, game::Control::Image3,
                          game::Control::Image4})
-        form->enable(quarter);
-    form->enable(game::Control::Button2);
+        form->board().enable(quarter);
+    form->board().enable(game::Control::Button2);
     form->game().Target = target;
     form->game().Entered.clear();
 }

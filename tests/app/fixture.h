@@ -14,7 +14,7 @@
 
 // Instant pauses and clips, each noted by the clip's catalogue name or "pause N"; a hook may act
 // at any of them, as a player would while the game sleeps.
-class FakeTiming final : public Timing {
+class FakeTiming final : public game::Timing {
 public:
     void pause(std::chrono::milliseconds duration) override;
     void play(std::span<const std::uint8_t> wave) override;

@@ -47,6 +47,29 @@ TEST_F(InputTest, RightPressJudgesWithoutWaitingForTheRelease) {
     QTest::mouseRelease(form->windowHandle(), Qt::RightButton, {}, inYellow);
 }
 
+// A click is a press and a release over the same quarter; the pointer may leave it in between.
+TEST_F(InputTest, ReleaseDecidesWhetherAPressIsAClick) {
+    const struct {
+        const char* name;
+        QPoint release;
+        std::string entered;
+    } cases[] = {
+        {"same point", inRed, "R"},
+        {"elsewhere in the quarter", inRed + QPoint(40, 40), "R"},
+        {"on another quarter", inBlue, ""},
+        {"outside the board", {8, 470}, ""},
+        {"outside the window", {-20, 100}, ""},
+    };
+    for (const auto& [name, release, entered] : cases) {
+        makeForm({});
+        startPlayersTurn("R");
+        QTest::mousePress(form->windowHandle(), Qt::LeftButton, {}, inRed);
+        QTest::mouseMove(form->windowHandle(), release);
+        QTest::mouseRelease(form->windowHandle(), Qt::LeftButton, {}, release);
+        EXPECT_EQ(form->game().Entered, entered) << name;
+    }
+}
+
 TEST_F(InputTest, DoubleClickFlashesOnce) {
     startPlayersTurn("R");
     doubleClick(inGreen);
@@ -55,12 +78,12 @@ TEST_F(InputTest, DoubleClickFlashesOnce) {
 
 TEST_F(InputTest, OverlayAndIndexLineTakeThePressesInTheirBoxes) {
     startPlayersTurn("R");
-    form->show(Control::Label2);
+    form->board().show(Control::Label2);
     click({100, 250});  // inside the index line, over red
     click({100, 238});  // red, just above it
     click({300, 266});  // green, just below it
     EXPECT_EQ(form->game().Entered, "RG");
-    form->show(Control::Image5);
+    form->board().show(Control::Image5);
     for (QPoint at : {inRed, inBlue, inYellow, inGreen}) click(at);
     click(inGreen, Qt::RightButton);
     EXPECT_EQ(form->game().Entered, "RG");
@@ -69,7 +92,7 @@ TEST_F(InputTest, OverlayAndIndexLineTakeThePressesInTheirBoxes) {
 
 TEST_F(InputTest, ButtonsTakeTheFocusInTabOrderAndPressWithSpace) {
     const auto& ui = form->controls();
-    form->enable(Control::Button2);
+    form->board().enable(Control::Button2);
     QSignalSpy start(ui.Button1, &QPushButton::clicked), judge(ui.Button2, &QPushButton::clicked);
     EXPECT_EQ(QApplication::focusWidget(), ui.Button1);
     QTest::keyClick(form.get(), Qt::Key_Tab);

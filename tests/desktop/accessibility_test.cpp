@@ -14,7 +14,7 @@
 
 namespace {
 
-class Instant final : public Timing {
+class Instant final : public game::Timing {
 public:
     void pause(std::chrono::milliseconds) override {}
     void play(std::span<const std::uint8_t>) override {}
@@ -82,16 +82,16 @@ TEST_F(Accessibility, StateFollowsTheControls) {
     EXPECT_TRUE(control("Label2")->state().invisible);
     EXPECT_TRUE(control("Image5")->state().invisible);
 
-    form.enable(game::Control::Image1);
-    form.show(game::Control::Image5);
+    form.board().enable(game::Control::Image1);
+    form.board().show(game::Control::Image5);
     EXPECT_FALSE(control("Image1")->state().disabled);
     EXPECT_FALSE(control("Image5")->state().invisible);
 }
 
 TEST_F(Accessibility, TheLabelsAnnounceTheirCurrentText) {
-    form.setText(game::Control::Label1, "あなたの番");
-    form.setText(game::Control::Label2, "あなたのピコラッタ指数は3です");
-    form.show(game::Control::Label2);
+    form.board().setText(game::Control::Label1, "あなたの番");
+    form.board().setText(game::Control::Label2, "あなたのピコラッタ指数は3です");
+    form.board().show(game::Control::Label2);
     for (const auto& [name, text, role] :
          {Announced{"Label1", "あなたの番", QAccessible::StaticText},
           Announced{"Label2", "あなたのピコラッタ指数は3です", QAccessible::StaticText}}) {
@@ -108,8 +108,8 @@ TEST_F(Accessibility, AnEnabledQuarterCanBePressedLikeAClick) {
     red->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(form.game().Entered, "") << "a disabled quarter was pressed";
 
-    form.enable(game::Control::Image1);
-    form.enable(game::Control::Image4);
+    form.board().enable(game::Control::Image1);
+    form.board().enable(game::Control::Image4);
     EXPECT_TRUE(red->actionNames().contains(QAccessibleActionInterface::pressAction()));
     red->doAction(QAccessibleActionInterface::pressAction());
     control("Image4")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());

@@ -1,6 +1,6 @@
 // End pressed, or the window manager asking the window to close, while an operation runs: the
-// request waits for a pump or the event loop, the operation still runs to its end, and then the
-// event loop ends with 0.
+// request waits for a pump or the event loop, the operation still runs to its end with the
+// window on screen and painted at its pumps, and then the event loop ends with 0.
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -23,6 +23,21 @@ constexpr QPoint startButton{64 + 37, 472 + 12}, judgeButton{184 + 37, 472 + 12}
 
 enum class Request { End, Close };
 
+// Counts the paint events the window's controls receive.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& window) {
+        for (QWidget* control : window.findChildren<QWidget*>()) control->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
 enum class Before { None, PlayersTurn, RightEntry, WrongEntry };
 
 struct Case {
@@ -31,7 +46,7 @@ struct Case {
     QPoint press;          // what starts the operation
     std::string during;    // the pause or clip during which the request is made
     Clips clips;           // every clip of the operation, all of which still play
-    bool closedWhileBusy;  // a pump follows the request, so the window closes mid-operation
+    bool pumpFollows;      // the request is dispatched at a pump, amid the operation
     std::function<void(TForm1&)> lastSteps;  // checks that the operation's end ran
 };
 
@@ -131,11 +146,15 @@ TEST_P(EndDuringOperation, OperationFinishesThenTheLoopEndsWithZero) {
     prepare(what.setup);
     random.draws = {0, 1};
 
-    bool requested = false, closedWhileBusy = false;
+    bool requested = false, hiddenWhileBusy = false;
+    int paintsAtRequest = 0, paintsAfter = 0;
+    PaintCounter paints(*form);
     timing->onStep = [&](const std::string& step) {
-        if (requested && !form->isVisible()) closedWhileBusy = true;
+        if (requested && !form->isVisible()) hiddenWhileBusy = true;
+        if (requested) paintsAfter = paints.count - paintsAtRequest;
         if (step == what.during && !requested) {
             requested = true;
+            paintsAtRequest = paints.count;
             request(how);
         }
     };
@@ -146,7 +165,10 @@ TEST_P(EndDuringOperation, OperationFinishesThenTheLoopEndsWithZero) {
     EXPECT_TRUE(requested);
     EXPECT_EQ(clips(), what.clips) << "the operation ran to its end";
     what.lastSteps(*form);
-    EXPECT_EQ(closedWhileBusy, what.closedWhileBusy);
+    EXPECT_FALSE(hiddenWhileBusy);
+    if (what.pumpFollows) {
+        EXPECT_GT(paintsAfter, 0) << "nothing was painted after the request";
+    }
     EXPECT_FALSE(form->isVisible());
 }
 

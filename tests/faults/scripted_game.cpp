@@ -14,7 +14,7 @@
 
 namespace {
 
-class InstantPauses final : public Timing {
+class InstantPauses final : public game::Timing {
 public:
     explicit InstantPauses(Sound& sound) : sound_(sound) {}
     void pause(std::chrono::milliseconds) override {}

@@ -139,7 +139,7 @@ void Board::pause(std::chrono::milliseconds duration) {
     now_ += duration;
 }
 
-void Board::playClip(std::span<const std::uint8_t> wave) {
+void Board::play(std::span<const std::uint8_t> wave) {
     if (isStored(wave)) ADD_FAILURE() << "a clip is played from the catalogue's bytes, not a copy";
     const Time length = clipLength(wave);
     if (length == Time{}) ADD_FAILURE() << "played bytes are not a WAVE image with a data chunk";

@@ -12,6 +12,7 @@
 
 #include "game/board_view.h"
 #include "game/game.h"
+#include "game/timing.h"
 
 namespace fake {
 
@@ -42,11 +43,11 @@ struct ControlState {
 
 std::string_view nameOf(game::Control control);
 
-// A scripted window on a virtual clock: pause and playClip advance the clock (a clip lasts its
+// A scripted window and its timing on a virtual clock: pause and play advance the clock (a clip lasts its
 // data chunk's sample count / 22050 s), every operation is logged with its time, and pump
 // delivers the queued player actions that are due, nested, one after another, as a real pump
 // does: an action's handler that pumps delivers the next due actions inside itself.
-class Board final : public game::BoardView {
+class Board final : public game::BoardView, public game::Timing {
 public:
     Board();  // the window's controls in their initial states
     void attach(game::Game& game) { game_ = &game; }
@@ -60,7 +61,7 @@ public:
     void disable(game::Control control) override;
     void pump() override;
     void pause(std::chrono::milliseconds duration) override;
-    void playClip(std::span<const std::uint8_t> wave) override;
+    void play(std::span<const std::uint8_t> wave) override;
 
     void queue(When when, Input input, game::Control quarter = game::Control::Image1);
     void queueCall(When when, std::function<void()> call);

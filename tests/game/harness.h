@@ -50,7 +50,7 @@ struct Harness {
     media::Catalogue media;  // may be replaced: the game looks items up at every use
     Board board;
     ScriptedRandom random{board};
-    game::Game game{board, media, random};
+    game::Game game{board, board, media, random};
 };
 
 }  // namespace fake

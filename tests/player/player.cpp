@@ -209,8 +209,8 @@ bool Player::judge(Verdict expected, const std::string& target, char rightPressO
     if (replay.empty()) return false;
     glumFaceShown_.push_back(replay.front().on - face->at);
     noteFlashes(replay);
-    std::string replayed;
-    for (const Flash& flash : replay) replayed += flash.letter;
+    replayed_.clear();
+    for (const Flash& flash : replay) replayed_ += flash.letter;
     indexLineSeen_ =
         session_.eyes()
             .waitFor(
@@ -220,7 +220,7 @@ bool Player::judge(Verdict expected, const std::string& target, char rightPressO
                 },
                 3s)
             .has_value();
-    return replayed == target;
+    return replayed_ == target;
 }
 
 void Player::pressEnd() { press(layout::end); }

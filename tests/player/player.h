@@ -101,6 +101,10 @@ public:
     bool judge(Verdict expected, const std::string& target, char rightPressOn = 0,
                const std::function<void()>& onFace = {});
     void pressEnd();
+    // A click, or with another button a press and release, at this point of the window.
+    Clock::time_point press(QPoint at, Screen::Button button = Screen::Left);
+    // The letters of the last replay that `judge` read.
+    const std::string& replayed() const { return replayed_; }
 
     std::size_t mark() const { return session_.eyes().frameCount(); }
     QImage snap();
@@ -116,7 +120,6 @@ public:
     bool indexLineSeen() const { return indexLineSeen_; }
 
 private:
-    Clock::time_point press(QPoint at, Screen::Button button = Screen::Left);
     // Reads `count` flashes from the frame `from` on, as the quarters turn white and back.
     std::vector<Flash> readFlashes(std::size_t from, int count,
                                    const std::function<void()>& whileLit = {});
@@ -128,6 +131,7 @@ private:
     std::vector<Clock::duration> clickToWhite_, startToWhite_, glumFaceShown_, judgeToSmile_,
         judgeToGlum_;
     bool indexLineSeen_ = false;
+    std::string replayed_;
 };
 
 double ms(Clock::duration d);

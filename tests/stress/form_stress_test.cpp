@@ -25,7 +25,7 @@
 namespace {
 
 // Instant pauses and clips; at each one the player may act, as while the game sleeps.
-class InstantTiming final : public Timing {
+class InstantTiming final : public game::Timing {
 public:
     void pause(std::chrono::milliseconds) override { step(); }
     void play(std::span<const std::uint8_t> wave) override {

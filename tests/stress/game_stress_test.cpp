@@ -25,7 +25,7 @@ constexpr Control quarters[] = {Control::Image1, Control::Image2, Control::Image
 
 // Forwards to the scripted board and lets the test see every call: it learns when a round's
 // playback runs and may act at every pump and pause.
-class Watched final : public game::BoardView {
+class Watched final : public game::BoardView, public game::Timing {
 public:
     explicit Watched(fake::Board& board) : board_(board) {}
 
@@ -54,7 +54,7 @@ public:
         if (onPause) onPause(duration);
         board_.pause(duration);
     }
-    void playClip(std::span<const std::uint8_t> wave) override { board_.playClip(wave); }
+    void play(std::span<const std::uint8_t> wave) override { board_.play(wave); }
 
     int playbacks = 0;
     std::function<void()> onAnnounce;
@@ -75,7 +75,7 @@ struct Session {
     Watched view{board};
     stress::SeededRandom random;
     media::Catalogue media = fake::catalogue();
-    game::Game game{view, media, random};
+    game::Game game{view, view, media, random};
 };
 
 stress::Snapshot snapshot(const Session& s) {
