@@ -122,7 +122,7 @@ TEST_F(Package, HoldsTheInstalledFilesOwnedByRootWithTheirModes) {
         ASSERT_GE(columns.size(), 6) << line.toStdString();
         const QString mode = columns[0], path = columns[5];
         EXPECT_EQ(columns[1], "root/root") << path.toStdString();
-        EXPECT_TRUE(path.startsWith("./usr/")) << path.toStdString();
+        EXPECT_TRUE(path == "./" || path.startsWith("./usr/")) << path.toStdString();
         if (mode.startsWith('d')) {
             EXPECT_EQ(mode, "drwxr-xr-x") << path.toStdString();
             continue;

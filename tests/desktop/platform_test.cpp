@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPoint>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -133,6 +134,7 @@ protected:
         env.remove("QT_QPA_PLATFORM");
         if (requested) env.insert("QT_QPA_PLATFORM", *requested);
         env.insert("SDL_AUDIODRIVER", "dummy");
+        env.insert("XDG_SESSION_TYPE", "wayland");
         game.setProcessEnvironment(env);
         endWithTheTest(game);
         game.start(MELQUAD_EXECUTABLE, {});
