@@ -17,22 +17,26 @@
 TEST(PreferredPlatforms, X11FirstWhereDisplayIsSetUnlessTheUserChose) {
     const struct {
         const char* display;
+        const char* wayland;
         const char* requested;
         const char* expected;
     } cases[] = {
-        {":0", "", "xcb;wayland"},  // Wayland only when no X server answers
-        {":0", "wayland", ""},      // the user's own choice stands
-        {":0", "offscreen", ""},
-        {"", "", ""},  // no X server to prefer: Qt's default
-        {"", "xcb", ""},
+        {":0", "wayland-0", "", "xcb;wayland"},  // Wayland only when no X server answers
+        {":0", "", "", "xcb"},                   // no Wayland session to fall back to
+        {":0", "wayland-0", "wayland", ""},      // the user's own choice stands
+        {":0", "", "offscreen", ""},
+        {"", "wayland-0", "", ""},  // no X server to prefer: Qt's default
+        {"", "", "xcb", ""},
     };
-    for (const auto& [display, requested, expected] : cases)
-        EXPECT_EQ(preferredPlatforms(display, requested), expected)
-            << "DISPLAY=" << display << " QT_QPA_PLATFORM=" << requested;
+    for (const auto& [display, wayland, requested, expected] : cases)
+        EXPECT_EQ(preferredPlatforms(display, wayland, requested), expected)
+            << "DISPLAY=" << display << " WAYLAND_DISPLAY=" << wayland
+            << " QT_QPA_PLATFORM=" << requested;
 }
 
 TEST(PreferredPlatforms, PreferX11SetsQtsVariableOnlyWhenTheUserLeftItUnset) {
     qputenv("DISPLAY", ":5");
+    qputenv("WAYLAND_DISPLAY", "wayland-5");
     qunsetenv("QT_QPA_PLATFORM");
     preferX11();
     EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), "xcb;wayland");
