@@ -6,6 +6,7 @@
 #include "fonts.h"
 #include "game/random.h"
 #include "media/embedded.h"
+#include "platform.h"
 #include "sound.h"
 #include "timing.h"
 #include "tform1.h"
@@ -28,6 +29,7 @@ void startupMessages(QtMsgType type, const QMessageLogContext&, const QString& m
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    preferX11();
     const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);

@@ -48,7 +48,7 @@ TEST(Program, ShowsItsWindowWithTheBoardAndTheStatusLine) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display);
     env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("SDL_AUDIODRIVER", "dummy");
+    env.insert("PULSE_SERVER", "unix:/nonexistent/melquad-tests/native");
     game.setProcessEnvironment(env);
     game.start(MELQUAD_EXECUTABLE, {});
     ASSERT_TRUE(game.waitForStarted(5000));

@@ -44,7 +44,7 @@ TEST_F(Installed, PutsExactlyTheProgramEntryIconAndMetainfoUnderThePrefix) {
         expected.sort();
         return expected;
     }());
-    EXPECT_TRUE(QFileInfo(path("bin/melquad")).isExecutable());
+    EXPECT_TRUE(QFileInfo(path("games/melquad")).isExecutable());
 }
 
 TEST_F(Installed, DesktopEntryPassesTheValidatorAndLaunchesTheGame) {

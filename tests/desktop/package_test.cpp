@@ -1,10 +1,13 @@
-// The Debian package made by `cpack -G DEB`: its control fields, contents and installability.
+// The Debian package built from debian/ by dpkg-buildpackage: what Debian's checker says of it, its
+// control fields, contents and installability.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <iostream>
 
 #include "desktop_files.h"
 #include "installed_files.h"
@@ -29,6 +32,32 @@ QMap<QString, QString> controlFields() {
         }
     }
     return fields;
+}
+
+// The installed files as the package holds them: the manual page compressed, and the package's
+// own documentation.
+QStringList packagedFiles() {
+    QStringList files = installedFiles();
+    files.replaceInStrings(QRegularExpression("^(share/man/.*)$"), "\\1.gz");
+    files << "share/doc/melquad/changelog.gz" << "share/doc/melquad/copyright";
+    files.sort();
+    return files;
+}
+
+// For each library the program links, the packages here that hold a file by its name.
+QList<QStringList> libraryPackages(const QString& program) {
+    QList<QStringList> found;
+    const QString dynamic = run("objdump", {"-p", program}).out;
+    const QRegularExpression needed(R"(^\s*NEEDED\s+(\S+)$)", QRegularExpression::MultilineOption);
+    for (auto it = needed.globalMatch(dynamic); it.hasNext();) {
+        QStringList packages;
+        const QString owners = run("dpkg", {"-S", "*/" + it.next().captured(1)}).out;
+        for (const QString& line : owners.split('\n', Qt::SkipEmptyParts))
+            for (const QString& owner : line.section(':', 0, -2).split(", "))
+                packages << owner.section(':', 0, 0).trimmed();
+        found << packages;
+    }
+    return found;
 }
 
 // Package names in a Depends field, alternatives included, without their versions.
@@ -58,11 +87,31 @@ TEST_F(Package, ControlFieldsNameTheGameAndItsRuntimeDependencies) {
     EXPECT_TRUE(fields.value("Maintainer").contains(QRegularExpression("<.+@.+>")));
     EXPECT_FALSE(fields.value("Description").section('\n', 0, 0).isEmpty());
     EXPECT_TRUE(fields.value("Description").contains('\n')) << "no long description";
-    const QStringList depends = packageNames(fields.value("Depends"));
-    for (const char* needed :
-         {"libqt6widgets6", "libqt6gui6", "libqt6core6", "libpulse0", "libasound2", "fonts-ipafont-gothic"})
-        EXPECT_TRUE(depends.contains(needed))
-            << needed << " in " << fields.value("Depends").toStdString();
+}
+
+TEST_F(Package, DependsOnWhatTheProgramLinksAndWhatItLoadsAtRunTime) {
+    QTemporaryDir root;
+    ASSERT_EQ(run("dpkg-deb", {"-x", packageFile(), root.path()}).exitCode, 0);
+    const QString depends = controlFields().value("Depends");
+    const QStringList names = packageNames(depends);
+    const QList<QStringList> linked = libraryPackages(root.path() + "/usr/games/melquad");
+    EXPECT_GE(linked.size(), 4) << "too few libraries found; is objdump there?";
+    for (const QStringList& holders : linked) {
+        EXPECT_TRUE(std::any_of(holders.begin(), holders.end(),
+                                [&](const QString& p) { return names.contains(p); }))
+            << holders.join(" or ").toStdString() << " not in " << depends.toStdString();
+    }
+    // The font is looked up by name and the window system's plugin is loaded by Qt.
+    for (const char* runtime : {"fonts-ipafont-gothic", "qt6-qpa-plugins"})
+        EXPECT_TRUE(names.contains(runtime)) << runtime << " not in " << depends.toStdString();
+}
+
+TEST_F(Package, DebiansCheckerFindsNoErrorNoWarningAndNoMissingHardening) {
+    const Finished lint = run("lintian", {"--display-info", "--pedantic", packageFile()});
+    std::cout << (lint.out + lint.err).toStdString();
+    EXPECT_EQ(lint.exitCode, 0);
+    const QRegularExpression faults(R"(^[EW]: |hardening)", QRegularExpression::MultilineOption);
+    EXPECT_FALSE(lint.out.contains(faults)) << lint.out.toStdString();
 }
 
 TEST_F(Package, HoldsTheInstalledFilesOwnedByRootWithTheirModes) {
@@ -73,27 +122,24 @@ TEST_F(Package, HoldsTheInstalledFilesOwnedByRootWithTheirModes) {
         ASSERT_GE(columns.size(), 6) << line.toStdString();
         const QString mode = columns[0], path = columns[5];
         EXPECT_EQ(columns[1], "root/root") << path.toStdString();
-        EXPECT_TRUE(path.startsWith("./usr/")) << path.toStdString();
+        EXPECT_TRUE(path == "./" || path.startsWith("./usr/")) << path.toStdString();
         if (mode.startsWith('d')) {
             EXPECT_EQ(mode, "drwxr-xr-x") << path.toStdString();
             continue;
         }
         files << path.mid(6);
-        EXPECT_EQ(mode, path.endsWith("/bin/melquad") ? "-rwxr-xr-x" : "-rw-r--r--")
+        EXPECT_EQ(mode, path.endsWith("/games/melquad") ? "-rwxr-xr-x" : "-rw-r--r--")
             << path.toStdString();
     }
     files.sort();
-    QStringList expected = installedFiles();
-    expected.sort();
-    EXPECT_EQ(files, expected);
+    EXPECT_EQ(files, packagedFiles());
 }
 
 TEST_F(Package, UnpackedIntoAScratchRootItValidatesAndTheProgramStarts) {
     QTemporaryDir root;
     ASSERT_EQ(run("dpkg-deb", {"-x", packageFile(), root.path()}).exitCode, 0);
     QStringList expected;
-    for (const QString& file : installedFiles()) expected << "usr/" + file;
-    expected.sort();
+    for (const QString& file : packagedFiles()) expected << "usr/" + file;
     EXPECT_EQ(filesUnder(root.path()), expected);
 
     const Finished tree =
@@ -109,7 +155,7 @@ TEST_F(Package, UnpackedIntoAScratchRootItValidatesAndTheProgramStarts) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     game.setProcessEnvironment(env);
     endWithTheTest(game);
-    game.start(root.path() + "/usr/bin/melquad", {});
+    game.start(root.path() + "/usr/games/melquad", {});
     ASSERT_TRUE(game.waitForStarted(5000));
     EXPECT_FALSE(game.waitForFinished(1500)) << game.readAllStandardError().toStdString();
     game.terminate();
