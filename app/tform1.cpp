@@ -92,8 +92,7 @@ QWidget* TForm1::widget(game::Control control) const {
 }
 
 void TForm1::setPicture(game::Control control, const media::Item& picture) {
-    auto* target = qobject_cast<PictureControl*>(widget(control));
-    target->setPixmap(QPixmap::fromImage(media::decodePicture(picture.bytes)));
+    qobject_cast<PictureControl*>(widget(control))->setPicture(picture);
 }
 
 void TForm1::show(game::Control control) { widget(control)->setVisible(true); }
