@@ -89,7 +89,9 @@ void PictureControl::mousePressEvent(QMouseEvent* event) {
     emit mouseDown(event->button());
 }
 
-void PictureControl::mouseDoubleClickEvent(QMouseEvent* event) { emit mouseDown(event->button()); }
+void PictureControl::mouseDoubleClickEvent(QMouseEvent* event) {
+    emit mouseDown(event->button());
+}
 
 void PictureControl::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !leftPressed_) return;

@@ -9,7 +9,6 @@
 #include <QRegularExpression>
 #include <QThread>
 
-#include "media/embedded.h"
 #include "media/picture.h"
 #include "process.h"
 
