@@ -24,8 +24,7 @@ QWidget* Board::widget(game::Control control) const {
 }
 
 void Board::setPicture(game::Control control, const media::Item& picture) {
-    auto* target = qobject_cast<PictureControl*>(widget(control));
-    target->setPixmap(QPixmap::fromImage(media::decodePicture(picture.bytes)));
+    qobject_cast<PictureControl*>(widget(control))->setPicture(picture);
 }
 
 void Board::show(game::Control control) { widget(control)->setVisible(true); }

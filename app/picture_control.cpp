@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "media/picture.h"
+
 // A picture that something listens to for clicks is announced as a button, and assistive tools
 // may press it while it is enabled; any other picture is a graphic.
 class PictureControl::Accessible final : public QAccessibleWidget {
@@ -48,7 +50,18 @@ PictureControl::PictureControl(QWidget* parent) : QWidget(parent) {
 
 void PictureControl::setPixmap(const QPixmap& pixmap) {
     pixmap_ = pixmap;
+    setPictureName({});
     if (autoSize_) resize(pixmap_.deviceIndependentSize().toSize());
+}
+
+void PictureControl::setPicture(const media::Item& picture) {
+    setPixmap(QPixmap::fromImage(media::decodePicture(picture.bytes)));
+    setPictureName(QString::fromLatin1(picture.name.data(), qsizetype(picture.name.size())));
+}
+
+void PictureControl::setPictureName(const QString& name) {
+    name_ = name;
+    forDevice_ = {};
     update();
 }
 
@@ -60,7 +73,15 @@ void PictureControl::setAutoSize(bool on) {
 void PictureControl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
-    painter.drawPixmap(0, 0, pixmap_);
+    painter.drawPixmap(0, 0, shown());
+}
+
+const QPixmap& PictureControl::shown() {
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == 1.0 || name_.isEmpty()) return pixmap_;
+    if (forDevice_.isNull() || forDevice_.devicePixelRatio() != ratio)
+        forDevice_ = QPixmap::fromImage(media::drawPicture(name_.toStdString(), ratio));
+    return forDevice_.isNull() ? pixmap_ : forDevice_;
 }
 
 void PictureControl::mousePressEvent(QMouseEvent* event) {

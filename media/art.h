@@ -30,13 +30,31 @@ inline constexpr int quarterSize = 200;
 inline constexpr int faceSize = 400;
 inline constexpr int iconSize = 32;
 
+// The pictures are drawn from their geometry, at the design's size times `scale` (rounded), so
+// that a screen with more pixels per point gets as many: at a scale of 1 they are the stored
+// pictures.
+
 // A quarter disc of radius 200 around the given corner, on black.
-Raster quarter(Corner centre, Rgb colour);
+Raster quarter(Corner centre, Rgb colour, double scale = 1.0);
 
-Raster smilingFace();
-Raster glumFace();
+Raster smilingFace(double scale = 1.0);
+Raster glumFace(double scale = 1.0);
 
-// A small four-colour disc on black.
+// The icon's design, in its 32 pixels: a disc of the four colours on black.
+inline constexpr double iconCentre = 16;
+inline constexpr double iconRadius = 14;
+struct IconQuarter {
+    Rgb colour;
+    bool right, bottom;
+};
+inline constexpr std::array<IconQuarter, 4> iconQuarters{{
+    {red, false, false},
+    {blue, true, false},
+    {yellow, false, true},
+    {green, true, true},
+}};
+
+// The program's own icon: the design in the sixteen colours.
 Raster iconArt();
 
 }  // namespace media

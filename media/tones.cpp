@@ -4,8 +4,10 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 #include <vector>
 
+#include "loudness.h"
 #include "wave.h"
 
 namespace media {
@@ -14,7 +16,10 @@ namespace {
 using Signal = std::vector<double>;
 
 constexpr double rate = sampleRate;
-constexpr double peak = 0.7;  // headroom below full scale
+// Every clip is brought to the same measured loudness, so that none stands out; at this level
+// the clip with the highest peaks (the start jingle) still keeps some headroom below full scale.
+constexpr double targetLoudness = -13.0;  // LUFS
+constexpr double ceiling = 0.93;          // of full scale
 
 struct Timbre {
     std::array<double, 5> harmonics;  // amplitude of the fundamental and its overtones
@@ -60,14 +65,16 @@ void add(Signal& signal, const Note& note, const Timbre& timbre) {
     }
 }
 
-// Fades both ends to exact silence, scales to the peak and quantises.
+// Fades both ends to exact silence, scales to the common loudness and quantises.
 Bytes finish(Signal signal) {
     std::size_t n = signal.size();
     for (std::size_t i = 0; i < n; ++i)
         signal[i] *= ramp(i, toSamples(0.005)) * ramp(n - 1 - i, toSamples(0.015));
+    double gain = std::pow(10.0, (targetLoudness - integratedLoudness(signal, rate)) / 20.0);
     double loudest = 0;
     for (double v : signal) loudest = std::max(loudest, std::abs(v));
-    double gain = loudest > 0 ? peak / loudest : 0;
+    if (!(gain * loudest <= ceiling))
+        throw std::logic_error("a clip cannot reach the common loudness without clipping");
     Bytes samples(n);
     for (std::size_t i = 0; i < n; ++i)
         samples[i] = static_cast<std::uint8_t>(128 + std::lround(signal[i] * gain * 127));

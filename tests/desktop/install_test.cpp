@@ -90,17 +90,15 @@ TEST_F(Installed, MetainfoPassesTheValidatorsAndDescribesTheSameApplication) {
         MELQUAD_VERSION);
 }
 
-TEST_F(Installed, ThemeIconIsTheWindowIconAsPng) {
-    const QString icon = path("share/icons/hicolor/32x32/apps/" + appId + ".png");
-    QFile file(icon);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.read(8).startsWith("\x89PNG"));
-    const QImage installed(icon);
-    const QImage window(":/icon/MAINICON.ico");
-    ASSERT_EQ(installed.size(), QSize(32, 32));
-    ASSERT_EQ(window.size(), QSize(32, 32));
-    EXPECT_EQ(installed.convertToFormat(QImage::Format_ARGB32),
-              window.convertToFormat(QImage::Format_ARGB32));
+TEST_F(Installed, ThemeIconsArePngsOfTheirSizes) {
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QString icon =
+            path(QString("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(appId));
+        QFile file(icon);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << icon.toStdString();
+        EXPECT_TRUE(file.read(8).startsWith("\x89PNG"));
+        EXPECT_EQ(QImage(icon).size(), QSize(size, size));
+    }
 }
 
 int main(int argc, char* argv[]) {

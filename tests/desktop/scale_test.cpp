@@ -9,7 +9,6 @@
 #include <QRegularExpression>
 #include <QThread>
 
-#include "media/embedded.h"
 #include "media/picture.h"
 #include "process.h"
 
@@ -62,9 +61,9 @@ QImage screenshot(const QString& display, QRect area) {
         .convertToFormat(QImage::Format_RGB32);
 }
 
-// The board in logical pixels: the four normal quarter pictures side by side.
+// The board in device pixels: the four normal quarter pictures, drawn for the device, side by side.
 QImage expectedBoard() {
-    QImage board(400, 400, QImage::Format_RGB32);
+    QImage board(scale * 400, scale * 400, QImage::Format_RGB32);
     QPainter painter(&board);
     const struct {
         const char* name;
@@ -73,8 +72,11 @@ QImage expectedBoard() {
                     {"quauter22", {200, 0}},
                     {"quauter33", {0, 200}},
                     {"quauter44", {200, 200}}};
-    for (const auto& [name, at] : quarters)
-        painter.drawImage(at, media::decodePicture(media::embedded().find(name).bytes));
+    for (const auto& [name, at] : quarters) {
+        QImage quarter = media::drawPicture(name, scale);
+        quarter.setDevicePixelRatio(1);
+        painter.drawImage(scale * at, quarter);
+    }
     return board;
 }
 
@@ -151,9 +153,8 @@ TEST_F(ScaledProgram, KeepsItsLayoutInLogicalPixels) {
     }
 }
 
-TEST_F(ScaledProgram, BoardIsItsPicturesDoubledWithoutGapOrSeam) {
-    const QImage expected = expectedBoard().scaled(scale * 400, scale * 400, Qt::IgnoreAspectRatio,
-                                                   Qt::FastTransformation);
+TEST_F(ScaledProgram, BoardIsDrawnForTheDeviceWithoutGapOrSeam) {
+    const QImage expected = expectedBoard();
     const QImage board = shot.copy(scale * 16, scale * 56, scale * 400, scale * 400);
     int wrong = 0;
     QPoint first;
@@ -161,6 +162,14 @@ TEST_F(ScaledProgram, BoardIsItsPicturesDoubledWithoutGapOrSeam) {
         for (int x = 0; x < board.width(); ++x)
             if (board.pixel(x, y) != expected.pixel(x, y) && wrong++ == 0) first = {x, y};
     EXPECT_EQ(wrong, 0) << "first at device " << first.x() << "," << first.y();
+
+    // The rim steps by one device pixel: most pairs of device rows that make up one logical row
+    // differ, where a magnified board would repeat every one.
+    int pairs = 0, repeated = 0;
+    for (int y = 0; y + 1 < board.height(); y += 2, ++pairs)
+        repeated += std::equal(board.scanLine(y), board.scanLine(y) + board.bytesPerLine(),
+                               board.scanLine(y + 1));
+    EXPECT_LT(repeated * 2, pairs) << repeated << " of " << pairs << " row pairs repeat";
 
     // Along both centre lines of the disc every device pixel is a quarter's colour.
     const int centre = scale * 200, reach = scale * 195;

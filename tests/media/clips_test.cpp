@@ -71,12 +71,12 @@ TEST_P(Clip, StartsAndEndsInSilenceWithoutClicks) {
     }
 }
 
-TEST_P(Clip, IsAudibleWithHeadroom) {
+// How loud each clip is, is measured by its loudness (loudness_test.cpp); none may clip.
+TEST_P(Clip, KeepsHeadroom) {
     auto s = samplesOf(GetParam().name);
     auto [low, high] = std::ranges::minmax(s);
     EXPECT_GT(low, 8);
     EXPECT_LT(high, 247);
-    EXPECT_GT(high - low, 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Clip, testing::ValuesIn(clips),

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -168,6 +170,100 @@ TEST(Face, BadIsABlueDiscWithWhiteEyesAndAStraightMouth) {
     EXPECT_GT(rightmost - left, 100);
     for (int x = left; x <= rightmost; ++x)
         EXPECT_EQ(face.pixel(x, (top + bottom) / 2), black) << x;
+}
+
+}  // namespace
+
+namespace {
+
+const char* const pictureNames[] = {"QUAUTER1",  "QUAUTER11", "QUAUTER2",  "QUAUTER22", "QUAUTER3",
+                                    "QUAUTER33", "QUAUTER4",  "QUAUTER44", "SMILE",     "BAD"};
+
+TEST(DrawnPicture, AtOneDevicePixelIsTheStoredPicture) {
+    for (const char* name : pictureNames) {
+        QImage drawn = media::drawPicture(name, 1.0);
+        EXPECT_EQ(drawn.devicePixelRatio(), 1.0) << name;
+        EXPECT_EQ(drawn.convertToFormat(QImage::Format_RGB32),
+                  picture(name).convertToFormat(QImage::Format_RGB32))
+            << name;
+    }
+}
+
+TEST(DrawnPicture, IsFoundByNameWithoutRegardToCaseAndOnlyForPictures) {
+    EXPECT_FALSE(media::drawPicture("quauter44", 2.0).isNull());
+    EXPECT_FALSE(media::drawPicture("Smile", 2.0).isNull());
+    EXPECT_TRUE(media::drawPicture("START", 2.0).isNull());
+    EXPECT_TRUE(media::drawPicture("QUAUTER5", 2.0).isNull());
+    EXPECT_TRUE(media::drawPicture("", 2.0).isNull());
+}
+
+// Of the groups of `ratio` device rows that make up one picture row and hold an edge, how many
+// are the same row repeated: all of them when a picture is merely magnified.
+double repeatedRowGroups(const QImage& image, int ratio) {
+    int edgeGroups = 0, repeated = 0;
+    for (int y = 0; y + ratio <= image.height(); y += ratio) {
+        std::set<QRgb> colours;
+        for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
+        if (colours.size() < 2) continue;
+        ++edgeGroups;
+        bool same = true;
+        for (int k = 1; k < ratio; ++k)
+            for (int x = 0; x < image.width() && same; ++x)
+                same = image.pixel(x, y + k) == image.pixel(x, y);
+        repeated += same;
+    }
+    return edgeGroups ? double(repeated) / edgeGroups : 1.0;
+}
+
+class DrawnQuarter : public testing::TestWithParam<double> {};
+
+TEST_P(DrawnQuarter, HasTheDevicesPixelsTheSameColoursAndTheSameDisc) {
+    const double ratio = GetParam();
+    const int size = int(std::lround(200 * ratio));
+    for (auto [name, right, bottom, colour] : quarters) {
+        QImage image = media::drawPicture(name, ratio);
+        ASSERT_EQ(image.size(), QSize(size, size)) << name;
+        EXPECT_EQ(image.devicePixelRatio(), ratio) << name;
+        EXPECT_EQ(coloursIn(image), (std::set<QRgb>{black, colour})) << name;
+        // Each device row holds the disc's chord there, to a device pixel, on the centre's side.
+        const double radius = 200 * ratio;
+        for (int y = 0; y < size; ++y) {
+            double fromCentre = (bottom ? size : 0) - (y + 0.5);
+            double chord = std::sqrt(std::max(0.0, radius * radius - fromCentre * fromCentre));
+            int inside = 0;
+            for (int x = 0; x < size; ++x) inside += (image.pixel(x, y) | 0xff000000) == colour;
+            ASSERT_NEAR(inside, std::min(chord, double(size)), 1.0) << name << " row " << y;
+            if (inside > 0) {
+                EXPECT_EQ(image.pixel(right ? size - 1 : 0, y) | 0xff000000, colour) << name;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, DrawnQuarter, testing::Values(1.25, 1.5, 2.0, 3.0));
+
+TEST(DrawnPicture, EdgesStepByOneDevicePixelNotByAPicturePixel) {
+    for (int ratio : {2, 3}) {
+        for (const char* name : pictureNames) {
+            QImage drawn = media::drawPicture(name, ratio).convertToFormat(QImage::Format_RGB32);
+            QImage magnified =
+                picture(name)
+                    .convertToFormat(QImage::Format_RGB32)
+                    .scaled(drawn.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            EXPECT_EQ(repeatedRowGroups(magnified, ratio), 1.0) << name << " x" << ratio;
+            EXPECT_LT(repeatedRowGroups(drawn, ratio), 0.5) << name << " x" << ratio;
+        }
+    }
+}
+
+TEST(DrawnPicture, FacesKeepTheirColoursAndSymmetry) {
+    for (auto [name, colours] : {std::pair{"SMILE", std::set<QRgb>{black, yellow, red}},
+                                 std::pair{"BAD", std::set<QRgb>{black, blue, white}}}) {
+        QImage face = media::drawPicture(name, 2.0);
+        ASSERT_EQ(face.size(), QSize(800, 800));
+        EXPECT_EQ(coloursIn(face), colours) << name;
+        EXPECT_EQ(face, face.mirrored(true, false)) << name;
+    }
 }
 
 }  // namespace
