@@ -21,9 +21,10 @@ public:
     explicit NotFound(std::string_view name);
 };
 
-// Whether two item names are the same, letter case aside (ASCII letters only: the C library's
-// toupper follows the player's locale, and in a Turkish one the capital of 'i' is not 'I').
+// Letter case in item names and paths is folded for ASCII letters only: the C library's
+// tolower and toupper follow the player's locale, and in a Turkish one 'I' and 'i' are no pair.
 bool sameIgnoringCase(std::string_view a, std::string_view b);
+std::string lowerCase(std::string_view text);
 
 // Looks items up by name without regard to letter case.
 class Catalogue {

@@ -1,10 +1,10 @@
 #include "items.h"
 
 #include <array>
-#include <cctype>
 
 #include "art.h"
 #include "bitmap.h"
+#include "catalogue.h"
 #include "tones.h"
 #include "wave.h"
 
@@ -36,19 +36,13 @@ const std::array<Entry, 17> table{{
     {"BAD", Kind::Face, [] { return dib24(glumFace()); }},
 }};
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 }  // namespace
 
 std::span<const Entry> entries() { return table; }
 
 std::string itemPath(std::string_view name) { return "/media/" + std::string(name); }
 
-std::string formPath(std::string_view name) { return "/form/" + lower(name) + ".bmp"; }
+std::string formPath(std::string_view name) { return "/form/" + lowerCase(name) + ".bmp"; }
 
 std::vector<GeneratedFile> generatedFiles() {
     std::vector<GeneratedFile> files;

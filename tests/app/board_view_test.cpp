@@ -39,7 +39,7 @@ TEST_F(BoardViewTest, ClicksPostedDuringPlaybackAreDispatchedAtItsPumpsInOrder) 
         postClick(inGreen);
         postClick(inRed);
     };
-    click({64 + 30, 472 + 12});
+    click(support::layout::start);
     EXPECT_EQ(form->game().Target, "BYGR");
     EXPECT_EQ(clips(), (std::vector<std::string>{"START", "BLUE", "GREEN", "RED", "YELLOW"}));
     EXPECT_EQ(form->game().Entered, "");
@@ -65,7 +65,7 @@ TEST_F(BoardViewTest, SuccessClipIsHeardBeforeTheSmileIsSeen) {
     PaintCounter paints{ui.Image5, ui.Label1};
     std::map<std::string, int> seenAt;
     timing->onStep = [&](const std::string& step) { seenAt[step] = paints[ui.Image5] + paints[ui.Label1]; };
-    click({184 + 30, 472 + 12});
+    click(support::layout::judge);
     EXPECT_EQ(seenAt.at("ATARI"), 0);
     QCoreApplication::processEvents();
     EXPECT_GT(paints[ui.Image5], 0);

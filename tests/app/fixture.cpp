@@ -6,39 +6,14 @@
 
 #include "media/embedded.h"
 
-void FakeTiming::pause(std::chrono::milliseconds duration) {
-    log.push_back("pause " + std::to_string(duration.count()));
-    if (onStep) onStep(log.back());
-}
-
-void FakeTiming::play(std::span<const std::uint8_t> wave) {
-    for (const char* name : {"START", "RED", "BLUE", "YELLOW", "GREEN", "ATARI", "HAZURE"}) {
-        const auto clip = media::embedded().find(name).bytes;
-        if (std::ranges::equal(clip, wave)) log.emplace_back(name);
-    }
-    if (onStep) onStep(log.back());
-}
-
-int ScriptedRandom::draw() {
-    if (draws.empty()) {
-        ADD_FAILURE() << "more draws than scripted";
-        return 0;
-    }
-    const int r = draws.front();
-    draws.pop_front();
-    return r;
-}
-
 void FormTest::makeForm(const std::vector<std::string>& missing) {
     form.reset();
     std::vector<media::Item> items;
-    for (const char* name : {"START", "RED", "BLUE", "YELLOW", "GREEN", "ATARI", "HAZURE",
-                             "QUAUTER1", "QUAUTER11", "QUAUTER2", "QUAUTER22", "QUAUTER3",
-                             "QUAUTER33", "QUAUTER4", "QUAUTER44", "SMILE", "BAD"})
+    for (const std::string& name : support::itemNames())
         if (std::ranges::find(missing, name) == missing.end())
             items.push_back(media::embedded().find(name));
     media = std::make_unique<media::Catalogue>(items);
-    timing = std::make_unique<FakeTiming>();
+    timing = std::make_unique<support::FakeTiming>(*media);
     form = std::make_unique<TForm1>(*timing, *media, random);
     form->showAtHome();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -69,11 +44,4 @@ void FormTest::startPlayersTurn(const std::string& target) {
     form->board().enable(game::Control::Button2);
     form->game().Target = target;
     form->game().Entered.clear();
-}
-
-std::vector<std::string> FormTest::clips() const {
-    std::vector<std::string> played;
-    for (const auto& step : timing->log)
-        if (!step.starts_with("pause")) played.push_back(step);
-    return played;
 }

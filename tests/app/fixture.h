@@ -1,34 +1,20 @@
 #pragma once
 
 #include <QPoint>
-#include <deque>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/tform1.h"
-#include "game/random.h"
+#include "doubles.h"
+#include "layout.h"
 #include "media/catalogue.h"
 
-// Instant pauses and clips, each noted by the clip's catalogue name or "pause N"; a hook may act
-// at any of them, as a player would while the game sleeps.
-class FakeTiming final : public game::Timing {
-public:
-    void pause(std::chrono::milliseconds duration) override;
-    void play(std::span<const std::uint8_t> wave) override;
-
-    std::vector<std::string> log;
-    std::function<void(const std::string&)> onStep;
-};
-
-class ScriptedRandom final : public game::RandomSource {
-public:
-    void reseed() override {}
-    int draw() override;
-    std::deque<int> draws;
-};
+using support::layout::inBlue;
+using support::layout::inGreen;
+using support::layout::inRed;
+using support::layout::inYellow;
 
 // A shown main window over the embedded media (or a catalogue without some names).
 class FormTest : public testing::Test {
@@ -42,13 +28,10 @@ protected:
     // Posts a press and release to be dispatched at the next pump.
     void postClick(QPoint at);
     void startPlayersTurn(const std::string& target);
-    std::vector<std::string> clips() const;
+    std::vector<std::string> clips() const { return timing->clips(); }
 
     std::unique_ptr<media::Catalogue> media;
-    std::unique_ptr<FakeTiming> timing;
-    ScriptedRandom random;
+    std::unique_ptr<support::FakeTiming> timing;
+    support::ScriptedRandom random;
     std::unique_ptr<TForm1> form;
 };
-
-// Points inside each quarter, away from the index line's box.
-inline constexpr QPoint inRed{150, 190}, inBlue{280, 190}, inYellow{150, 320}, inGreen{280, 320};

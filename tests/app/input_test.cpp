@@ -107,7 +107,7 @@ TEST_F(InputTest, ButtonsTakeTheFocusInTabOrderAndPressWithSpace) {
 }
 
 TEST_F(InputTest, EndClosesTheWindowAndEndsTheEventLoop) {
-    QTimer::singleShot(0, [&] { click({304 + 30, 472 + 12}); });
+    QTimer::singleShot(0, [&] { click(support::layout::end); });
     QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(form->isVisible());
@@ -159,7 +159,7 @@ TEST_F(InputTest, NestedFailingHandlerFailsAlone) {
             postClick(inBlue);
         }
     };
-    click({64 + 30, 472 + 12});
+    click(support::layout::start);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].text, "BLUE リソースが見つかりません");
     EXPECT_EQ(clips(), (std::vector<std::string>{"START", "RED", "RED"}));

@@ -3,25 +3,18 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "child.h"
 #include "servers.h"
 
 namespace {
 
-QString run(const QString& program, const QStringList& args, int* exitCode = nullptr) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
-
 QRect windowGeometry(const QString& display, const QString& title) {
-    const QString info = run("xwininfo", {"-display", display, "-name", title});
+    const QString info = QString::fromStdString(
+        support::output(("xwininfo -display " + display + " -name " + title).toStdString()));
     auto value = [&](const char* key) {
         const auto m = QRegularExpression(QString(key) + R"(:\s+(-?\d+))").match(info);
         return m.hasMatch() ? m.captured(1).toInt() : -1;
@@ -31,7 +24,7 @@ QRect windowGeometry(const QString& display, const QString& title) {
 }
 
 QImage screenshot(const QString& display, const QString& path) {
-    run("import", {"-display", display, "-window", "root", "-depth", "8", "png:" + path});
+    support::output(("import -display " + display + " -window root -depth 8 png:" + path).toStdString());
     return QImage(path);
 }
 
@@ -44,14 +37,9 @@ TEST(Program, ShowsItsWindowWithTheBoardAndTheStatusLine) {
     const QString display = QString::fromStdString(x.display());
     ASSERT_FALSE(display.isEmpty()) << "no Xvfb could be started";
 
-    QProcess game;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("PULSE_SERVER", "unix:/nonexistent/melquad-tests/native");
-    game.setProcessEnvironment(env);
-    game.start(MELQUAD_EXECUTABLE, {});
-    ASSERT_TRUE(game.waitForStarted(5000));
+    support::Child game({MELQUAD_EXECUTABLE}, {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb",
+                                               "PULSE_SERVER=unix:/nonexistent/melquad-tests/native"});
+    ASSERT_TRUE(game.running());
 
     QRect window;
     QImage shot;
@@ -98,9 +86,6 @@ TEST(Program, ShowsItsWindowWithTheBoardAndTheStatusLine) {
     EXPECT_GT(ink, 200);
     EXPECT_NEAR(right - left + 1, text.width(), 6);
     EXPECT_NEAR((left + right) / 2.0, status.center().x(), 4);
-
-    game.terminate();
-    game.waitForFinished(5000);
 }
 
 int main(int argc, char* argv[]) {

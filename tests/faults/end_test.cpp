@@ -18,8 +18,8 @@ namespace {
 
 using Clips = std::vector<std::string>;
 
-constexpr QPoint startButton{64 + 37, 472 + 12}, judgeButton{184 + 37, 472 + 12},
-    endButton{304 + 37, 472 + 12};
+constexpr QPoint startButton = support::layout::start, judgeButton = support::layout::judge,
+                 endButton = support::layout::end;
 
 enum class Request { End, Close };
 

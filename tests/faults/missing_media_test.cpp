@@ -14,7 +14,7 @@ namespace {
 
 using Clips = std::vector<std::string>;
 
-constexpr QPoint startButton{64 + 37, 472 + 12}, judgeButton{184 + 37, 472 + 12};
+constexpr QPoint startButton = support::layout::start, judgeButton = support::layout::judge;
 constexpr QPoint quarterPoints[] = {inRed, inBlue, inYellow, inGreen};
 
 QImage picture(const char* name) {

@@ -5,7 +5,7 @@
 
 #include "fake_board.h"
 #include "game/game.h"
-#include "scripted_random.h"
+#include "doubles.h"
 #include "test_media.h"
 
 namespace fake {
@@ -13,6 +13,7 @@ namespace fake {
 // A game on the fake board, the test catalogue and scripted draws, after FormCreate.
 struct Harness {
     explicit Harness(media::Catalogue catalogue = fake::catalogue()) : media(std::move(catalogue)) {
+        random.onReseed = [this] { board.note("reseed"); };
         board.attach(game);
         game.FormCreate();
     }
@@ -49,7 +50,7 @@ struct Harness {
 
     media::Catalogue media;  // may be replaced: the game looks items up at every use
     Board board;
-    ScriptedRandom random{board};
+    support::ScriptedRandom random;
     game::Game game{board, board, media, random};
 };
 

@@ -45,7 +45,7 @@ TEST(Round, AtLevelOnePlaysTheStartClipAnnouncesFlashesTwoColoursAndHandsOver) {
     EXPECT_EQ(h.game.Target, "RR");
     EXPECT_EQ(h.game.Entered, "") << "the playback's own letters are not the player's entry";
     EXPECT_EQ(h.game.Recording, 0);
-    EXPECT_EQ(h.random.remaining(), 0u);
+    EXPECT_EQ(h.random.draws.size(), 0u);
 }
 
 TEST(Round, Timing) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "media/embedded.h"
+#include "media/items.h"
 
 namespace {
 
@@ -95,6 +96,8 @@ TEST(Find, IgnoresCaseTheSameInATurkishLocale) {
             ADD_FAILURE() << e.what();
         }
     }
+    EXPECT_EQ(media::lowerCase("QUAUTER1 I"), "quauter1 i");
+    EXPECT_EQ(media::formPath("QUAUTER11"), "/form/quauter11.bmp");
     std::setlocale(LC_ALL, "C");
     unsetenv("LOCPATH");
 }

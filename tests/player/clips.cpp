@@ -6,30 +6,22 @@
 
 #include "media/bytes.h"
 #include "media/items.h"
+#include "riff.h"
 
 namespace player {
 namespace {
 
 constexpr std::uint8_t silence = 0x80;
 
-std::vector<std::uint8_t> dataChunk(const media::Bytes& wave) {
-    for (std::size_t at = 12; at + 8 <= wave.size();) {
-        const std::size_t size = media::get32(&wave[at + 4]);
-        if (std::equal(wave.begin() + static_cast<std::ptrdiff_t>(at),
-                       wave.begin() + static_cast<std::ptrdiff_t>(at + 4), "data"))
-            return {wave.begin() + static_cast<std::ptrdiff_t>(at + 8),
-                    wave.begin() + static_cast<std::ptrdiff_t>(at + 8 + size)};
-        at += 8 + size + (size & 1);
-    }
-    return {};
-}
-
 const std::map<std::string, std::vector<std::uint8_t>, std::less<>>& clips() {
     static const auto all = [] {
         std::map<std::string, std::vector<std::uint8_t>, std::less<>> out;
-        for (const media::Entry& entry : media::entries())
-            if (entry.kind == media::Kind::Clip)
-                out[std::string(entry.name)] = dataChunk(entry.make());
+        for (const media::Entry& entry : media::entries()) {
+            if (entry.kind != media::Kind::Clip) continue;
+            const media::Bytes wave = entry.make();
+            const auto samples = support::dataChunk(wave);
+            out[std::string(entry.name)].assign(samples.begin(), samples.end());
+        }
         return out;
     }();
     return all;

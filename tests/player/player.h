@@ -12,6 +12,7 @@
 
 #include "child.h"
 #include "clips.h"
+#include "layout.h"
 #include "pulse.h"
 #include "screen.h"
 #include "servers.h"
@@ -28,7 +29,7 @@ inline constexpr QSize window{446, 541};
 inline constexpr QPoint quarters[] = {{116, 156}, {316, 156}, {116, 356}, {316, 356}};
 // The index line's bottom corners, below its text.
 inline constexpr QPoint indexCorners[] = {{58, 264}, {374, 264}};
-inline constexpr QPoint start{101, 484}, judge{221, 484}, end{341, 484};
+using support::layout::end, support::layout::judge, support::layout::start;
 inline constexpr QRect status{16, 8, 401, 41}, indexLine{56, 240, 321, 25};
 }  // namespace layout
 

@@ -16,6 +16,7 @@
 
 #include "app/picture_control.h"
 #include "app/tform1.h"
+#include "doubles.h"
 #include "media/embedded.h"
 #include "media/picture.h"
 #include "phases.h"
@@ -23,20 +24,6 @@
 #include "ui_tform1.h"
 
 namespace {
-
-// Instant pauses and clips; at each one the player may act, as while the game sleeps.
-class InstantTiming final : public game::Timing {
-public:
-    void pause(std::chrono::milliseconds) override { step(); }
-    void play(std::span<const std::uint8_t> wave) override {
-        // The clips differ in length, so their sizes tell them apart.
-        for (const char* name : {"START", "ATARI", "HAZURE"})
-            if (wave.size() == media::embedded().find(name).bytes.size()) ++played[name];
-        step();
-    }
-    std::function<void()> step;
-    std::map<std::string, long> played;
-};
 
 // Makes an input event. Events are made as they are dispatched, as the window system's are: a
 // mouse event shares its point with every other event of the device made after it.
@@ -130,7 +117,7 @@ private:
 
     void playOneGame() {
         ++figures_.games;
-        InstantTiming timing;
+        support::FakeTiming timing(media::embedded());
         stress::SeededRandom draws(engine_);
         TForm1 form(timing, media::embedded(), draws);
         InputQueue input(form);
@@ -140,7 +127,7 @@ private:
             h->form_ = nullptr;
             h->input_ = nullptr;
         });
-        timing.step = [&] {
+        timing.onStep = [&](const std::string&) {
             check(stress::brokenAnytime(snapshot(form)), "at a pause or clip");
             if (random(2) == 0) gesture(true);
         };
@@ -177,7 +164,8 @@ private:
         EXPECT_EQ(code, 0) << "the event loop ends with 0 once End has been pressed";
         EXPECT_FALSE(form.isVisible());
         figures_.delivered += input.delivered();
-        for (const auto& [clip, count] : timing.played) figures_.played[clip] += count;
+        for (const std::string& clip : timing.clips())
+            if (clip == "START" || clip == "ATARI" || clip == "HAZURE") ++figures_.played[clip];
         figures_.deepest = std::max(figures_.deepest, input.deepest());
     }
 
