@@ -1,17 +1,18 @@
 // The window system the program asks Qt for: the rule, and the real program in a session that
 // offers both Wayland and X11 (a headless Weston with XWayland).
+#include "app/platform.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPoint>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <optional>
+#include <string>
 
-#include "app/platform.h"
 #include "process.h"
 
 TEST(PreferredPlatforms, X11FirstWhereDisplayIsSetUnlessTheUserChose) {
@@ -59,8 +60,10 @@ public:
         server_.setProcessEnvironment(env);
         server_.setProcessChannelMode(QProcess::MergedChannels);
         endWithTheTest(server_);
-        server_.start("weston", {"--backend=headless-backend.so", "--xwayland",
-                                 "--socket=" + socket(), "--idle-time=0", "--log=" + log()});
+        // The window manager's own account of each X11 window it maps goes to the log too.
+        server_.start("weston",
+                      {"--backend=headless-backend.so", "--xwayland", "--socket=" + socket(),
+                       "--idle-time=0", "--log=" + log(), "--logger-scopes=log,xwm-wm-x11"});
         if (!server_.waitForStarted(5000)) return;
         const QRegularExpression listening(R"(xserver listening on display (:\d+))");
         QElapsedTimer clock;
@@ -68,9 +71,7 @@ public:
         while (display_.isEmpty() && server_.state() == QProcess::Running &&
                clock.elapsed() < 10000) {
             QThread::msleep(100);
-            QFile file(log());
-            if (file.open(QIODevice::ReadOnly))
-                display_ = listening.match(QString::fromUtf8(file.readAll())).captured(1);
+            display_ = listening.match(logText()).captured(1);
         }
     }
     ~Weston() {
@@ -79,12 +80,14 @@ public:
     }
     // Why it did not start, for the skip message.
     QString failure() {
-        QFile file(log());
-        file.open(QIODevice::ReadOnly);
-        return server_.errorString() + "; " + QString::fromUtf8(file.readAll().right(600)) +
+        return server_.errorString() + "; " + logText().right(600) +
                QString::fromUtf8(server_.readAll().right(300));
     }
     const QString& display() const { return display_; }
+    QString logText() const {
+        QFile file(log());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
     QString socket() const { return "melquad-test"; }
     QString runtimeDir() const { return runtime_.path(); }
 
@@ -96,25 +99,36 @@ private:
     QString display_;
 };
 
-struct XWindow {
-    QString id;
-    QPoint client;  // the client area's top-left on the screen
-};
-
 // The game's main window on an X display (its class names it; a one-pixel leader shares its
 // title), or nothing while there is none.
-std::optional<XWindow> gameWindow(const QString& display) {
+std::optional<QString> gameWindow(const QString& display) {
     const QString tree = run("xwininfo", {"-display", display, "-root", "-tree"}).out;
-    const auto m = QRegularExpression(
-                       R"((0x[0-9a-f]+) "MELQUAD": \("melquad" "melquad"\)\s+\S+\s+\+(-?\d+)\+(-?\d+))")
-                       .match(tree);
+    const auto m =
+        QRegularExpression(R"((0x[0-9a-f]+) "MELQUAD": \("melquad" "melquad"\))").match(tree);
     if (!m.hasMatch()) return std::nullopt;
-    return XWindow{m.captured(1), {m.captured(2).toInt(), m.captured(3).toInt()}};
+    return m.captured(1);
+}
+
+QString property(const QString& display, const QString& id, const QString& name) {
+    return run("xprop", {"-display", display, "-id", id, name}).out;
 }
 
 qint64 windowPid(const QString& display, const QString& id) {
-    const QString prop = run("xprop", {"-display", display, "-id", id, "_NET_WM_PID"}).out;
-    return QRegularExpression(R"(= (\d+))").match(prop).captured(1).toLongLong();
+    return QRegularExpression(R"(= (\d+))")
+        .match(property(display, id, "_NET_WM_PID"))
+        .captured(1)
+        .toLongLong();
+}
+
+// Where the window stood when it asked to be mapped ("x,y"), as Weston's window manager logged
+// it: the place it gives the window, or nothing before the request.
+std::optional<std::string> mappedAt(const QString& westonLog, const QString& id) {
+    const QString window = QString::number(id.toUInt(nullptr, 16));
+    const auto m = QRegularExpression(R"(XCB_MAP_REQUEST \(window )" + window +
+                                      R"(, [^)]*@ (-?\d+),(-?\d+)\))")
+                       .match(westonLog);
+    if (!m.hasMatch()) return std::nullopt;
+    return (m.captured(1) + "," + m.captured(2)).toStdString();
 }
 
 class WaylandSession : public testing::Test {
@@ -153,21 +167,26 @@ protected:
 
 TEST_F(WaylandSession, TheWindowIsAnX11WindowAtItsPlace) {
     startGame(weston.display(), std::nullopt);
-    // The compositor places the frame once the window is mapped: wait for the client area to
-    // land just inside a frame whose outer corner is at the window's place.
-    const QPoint place(277, 99);
-    std::optional<XWindow> window;
-    for (int tries = 0; tries < 100; ++tries) {
+    std::optional<QString> window;
+    std::optional<std::string> mapped;
+    for (int tries = 0; tries < 100 && !mapped; ++tries) {
         QThread::msleep(100);
         window = gameWindow(weston.display());
-        if (window && window->client.x() > place.x() && window->client.y() > place.y()) break;
+        if (window) mapped = mappedAt(weston.logText(), *window);
     }
     ASSERT_TRUE(window) << "no X11 window of the game; it ran on Wayland. "
                         << game.readAllStandardError().toStdString();
-    EXPECT_EQ(windowPid(weston.display(), window->id), game.processId());
-    const QPoint frame = window->client - place;  // the frame's left border and title bar
-    EXPECT_TRUE(frame.x() > 0 && frame.x() <= 16 && frame.y() > 0 && frame.y() <= 48)
-        << "client area at " << window->client.x() << "," << window->client.y();
+    EXPECT_EQ(windowPid(weston.display(), *window), game.processId());
+    // Weston 10 places an X11 window where it stood when it asked to be mapped, and the X server
+    // learns where the frame went only if the compositor moves the window again later, which
+    // sometimes never happens: the X server's idea of the window's place proves nothing here.
+    // What the program controls is what it asks for.
+    ASSERT_TRUE(mapped) << "Weston's window manager logged no map request for "
+                        << window->toStdString();
+    EXPECT_EQ(*mapped, "277,99");
+    EXPECT_TRUE(property(weston.display(), *window, "WM_NORMAL_HINTS")
+                    .contains("user specified location: 277, 99"))
+        << property(weston.display(), *window, "WM_NORMAL_HINTS").toStdString();
 }
 
 // The same session with the user's choice of Wayland: the game runs, and not on X11.
