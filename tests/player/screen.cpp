@@ -35,11 +35,18 @@ void forEachShown(Display* display, Visit visit) {
     if (children != nullptr) XFree(children);
 }
 
+// A window may go between being listed and being looked at, as the game's does when it ends:
+// the failed request then reports nothing, where Xlib's own handler would end the test.
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 Screen::Screen(const std::string& display) {
     static std::once_flag threads;
-    std::call_once(threads, [] { XInitThreads(); });
+    std::call_once(threads, [] {
+        XInitThreads();
+        XSetErrorHandler(ignoreErrors);
+    });
     display_ = XOpenDisplay(display.c_str());
 }
 
