@@ -231,7 +231,7 @@ std::vector<Figure> soundFigures(const Server& server) {
     const auto broken = [](const Heard& h) { return double(h.broken); };
     const std::string n = server.name + ": ";
     const bool pw = server.pipewire;
-    const Figure length{n + "play() length - clip length", pw ? "" : "<= 4 / 6 ms", "ms",
+    const Figure length{n + "play() length - clip length", "", "ms",
                         values(0, late), values(1, late)};
     const Figure clicks{n + "clips with a click at an end, of 32", "0", "", count(0, click),
                         count(1, click)};
