@@ -75,6 +75,7 @@ private:
 
     std::unique_ptr<sound::PulseOutput> pulse_;
     std::unique_ptr<sound::AlsaOutput> alsa_;
+    bool serverSeen_ = false;  // a sound server has answered since the program started
     Clock::time_point retryAt_{};
     bool silent_ = false;  // the player has been told that there is no sound
 };
@@ -105,6 +106,7 @@ sound::Output* Sound::Engine::output(Clock::time_point start) {
 sound::Output* Sound::Engine::connected(Clock::time_point start) {
     switch (pulse_->wait(start + kConnectWait)) {
         case sound::PulseOutput::State::ready:
+            serverSeen_ = true;
             report(false, {});
             return pulse_.get();
         case sound::PulseOutput::State::connecting:
@@ -113,8 +115,10 @@ sound::Output* Sound::Engine::connected(Clock::time_point start) {
             break;
     }
     std::string what = "sound server: " + pulse_->error();
-    // A server that is there but does not answer could hold ALSA's pulse plugin up too.
-    const bool tryAlsa = pulse_->refused();
+    // ALSA is for machines without a sound server. A server that is there but does not answer
+    // (a hung one also refuses connections once its queue is full) could hold ALSA's pulse
+    // plugin up too.
+    const bool tryAlsa = pulse_->refused() && !serverSeen_;
     pulse_.reset();
     std::string why = "not tried";
     if (tryAlsa && (alsa_ = sound::AlsaOutput::open(why))) {

@@ -202,10 +202,17 @@ std::vector<Figure> headless() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc > 1) program = argv[1];
+    // --sound: the sound output's figures alone.
+    const bool soundOnly = argc > 1 && std::string(argv[1]) == "--sound";
+    if (argc > 1 && !soundOnly) program = argv[1];
     printMachine();
-    std::vector<Figure> figures = played();
+    std::vector<Figure> figures = soundOnly ? std::vector<Figure>{} : played();
     for (auto& f : againstServers()) figures.push_back(std::move(f));
+    if (soundOnly) {
+        std::printf("\n");
+        bench::printTable(figures);
+        return 0;
+    }
     for (auto& f : startupAndMemory()) figures.push_back(std::move(f));
     for (auto& f : headless()) figures.push_back(std::move(f));
     std::printf("\n");

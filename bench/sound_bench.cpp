@@ -32,10 +32,11 @@ struct Play {
     std::string clip;
     Clock::time_point called, returned;
     bool counted = true;
+    Clock::duration renderAhead{};  // the sink's, while it played
 };
 
 struct Heard {
-    double onsetMs, returnMs;
+    double onsetMs, returnMs, lateMs;  // late: how much longer than its clip the play lasted
     bool click, broken;
 };
 
@@ -47,21 +48,28 @@ std::pair<std::size_t, std::size_t> soundingSpan(std::span<const std::uint8_t> c
     return {first, last};
 }
 
-// Finds the plays in the recording, in order, each as its first sounding stretch after the
-// previous one; a stretch longer than its clip has a click at an end, one with 2 ms or more of
-// silence inside is broken.
-std::vector<Heard> hear(const Recording& rec, const std::vector<Play>& plays) {
+// Finds each play in the recording as the first sounding stretch after its call and after the
+// previous play; a stretch longer than its clip has a click at an end, one with 2 ms or more of
+// silence inside is broken. The monitor passes samples on as the sink renders them, ahead of
+// playing them.
+std::vector<Heard> hear(const Recording& recording, const std::vector<Play>& plays) {
     std::vector<Heard> out;
+    const Timeline line = recording.fit(plays.front().called, plays.back().returned + 100ms);
+    const auto& samples = recording.samples;
     std::size_t from = 0;
     for (const Play& play : plays) {
         const auto clip = player::samplesOf(play.clip);
         const auto [first, last] = soundingSpan(clip);
-        std::size_t f = from;
-        while (f < rec.samples.size() && !sounding(rec.samples[f])) ++f;
-        if (f >= rec.samples.size()) break;
+        std::size_t f = std::max(from, line.index(play.called - play.renderAhead - 1ms));
+        while (f < samples.size() && !sounding(samples[f])) ++f;
+        if (f >= samples.size()) {
+            std::cerr << "bench: a play of " << play.clip << " was not heard\n";
+            continue;
+        }
         std::size_t l = f, quiet = 0, longestQuiet = 0;
-        for (std::size_t i = f; i < rec.samples.size() && quiet < 2205; ++i) {
-            if (sounding(rec.samples[i])) {
+        const std::size_t limit = std::min(samples.size(), f + clip.size() + 1102);
+        for (std::size_t i = f; i < limit && quiet < 1102; ++i) {
+            if (sounding(samples[i])) {
                 longestQuiet = std::max(longestQuiet, quiet);
                 quiet = 0;
                 l = i;
@@ -71,9 +79,11 @@ std::vector<Heard> hear(const Recording& rec, const std::vector<Play>& plays) {
         }
         from = l + 1;
         if (!play.counted) continue;
-        const auto onset = rec.at(f - std::min(f, first));
-        const auto end = rec.at(l + (clip.size() - 1 - last));
+        const auto onset = line.at(f - std::min(f, first)) + play.renderAhead;
+        const auto end = line.at(l + (clip.size() - 1 - last)) + play.renderAhead;
+        const auto length = player::samplesLength(clip.size());
         out.push_back({ms(onset - play.called), ms(play.returned - end),
+                       ms(play.returned - play.called - length),
                        l - f > last - first + 22, longestQuiet >= 44});
     }
     return out;
@@ -88,13 +98,15 @@ std::vector<std::int16_t> wide(std::span<const std::uint8_t> clip) {
 using Player = std::function<void(const std::string& clip)>;
 
 // Plays kPlays clips with a flash's gap between them, after one that is not counted.
-std::vector<Play> playRound(const Player& play) {
+std::vector<Play> playRound(const Player& play, Monitor& monitor) {
     std::vector<Play> plays;
+    Clock::duration ahead{};
     for (int i = -1; i < kPlays; ++i) {
         const std::string clip = kClips[(i + 4) % 4];
         const auto called = Clock::now();
         play(clip);
-        plays.push_back({clip, called, Clock::now(), i >= 0});
+        plays.push_back({clip, called, Clock::now(), i >= 0, ahead});
+        if (i < 0) ahead = plays.front().renderAhead = monitor.renderAhead();
         std::this_thread::sleep_for(100ms);
     }
     return plays;
@@ -141,7 +153,8 @@ double contextSwitches(pid_t pid) {
 
 std::vector<Figure> soundFigures(const Server& server) {
     setenv("PULSE_SERVER", server.address.c_str(), 1);
-    Monitor monitor(server.address, "melquad_test.monitor");
+    // PipeWire's quantum at rest: 1024 samples at 48 kHz.
+    Monitor monitor(server.address, "melquad_test.monitor", server.pipewire ? 470 : 0);
     if (!monitor.recording()) {
         std::cerr << "bench: cannot record " << server.name << "\n";
         return {};
@@ -149,32 +162,53 @@ std::vector<Figure> soundFigures(const Server& server) {
     std::this_thread::sleep_for(1s);
     auto sound = std::make_unique<Sound>();
     const Player game = [&](const std::string& clip) { sound->play(media::embedded().find(clip).bytes); };
-    // The floor: the same stream with the smallest block the server gives.
-    auto floorOutput = sound::PulseOutput::connect(std::chrono::microseconds(500));
-    floorOutput->wait(Clock::now() + 1s);
+    // The floor: the same stream with the smallest block the server gives, connected only for
+    // its own rounds, since it sets the sink's block for every stream.
+    std::unique_ptr<sound::PulseOutput> floorOutput;
     const Player floor = [&](const std::string& clip) {
+        if (!floorOutput) {
+            floorOutput = sound::PulseOutput::connect(std::chrono::microseconds(500));
+            floorOutput->wait(Clock::now() + 1s);
+        }
         std::string why;
         floorOutput->play(wide(player::samplesOf(clip)), why);
     };
     std::vector<Play> plays[4];
-    plays[0] = playRound(game);
-    plays[1] = playRound(floor);
+    plays[0] = playRound(game, monitor);
+    plays[1] = playRound(floor, monitor);
+    floorOutput.reset();
     {
         support::Child stress({"stress-ng", "--cpu", "2", "--quiet"});
         std::this_thread::sleep_for(1s);
-        plays[2] = playRound(game);
-        plays[3] = playRound(floor);
+        plays[2] = playRound(game, monitor);
+        plays[3] = playRound(floor, monitor);
+        floorOutput.reset();
     }
-    floorOutput.reset();
-    std::this_thread::sleep_for(1s);
+    std::printf("  %s: the sink renders %.1f ms ahead for the game's stream, %.1f ms for the "
+                "floor's\n",
+                server.name.c_str(), ms(plays[0].front().renderAhead),
+                ms(plays[1].front().renderAhead));
+    const Recording recording = monitor.finish();
+    // At rest as on a desktop, where the server suspends a sink idle for a few seconds.
+    if (!server.pipewire)
+        support::output("PULSE_SERVER=" + server.address +
+                        " pactl load-module module-suspend-on-idle timeout=2 >/dev/null");
+    std::this_thread::sleep_for(7s);
     const double withGame = restingServerCpu(server);
     sound.reset();
     const double without = restingServerCpu(server);
-    const Recording recording = monitor.finish();
 
-    std::vector<Play> all;
-    for (const auto& round : plays) all.insert(all.end(), round.begin(), round.end());
-    const std::vector<Heard> heard = hear(recording, all);
+    std::vector<Heard> heard;
+    for (const auto& round : plays)
+        for (const Heard& h : hear(recording, round)) heard.push_back(h);
+    for (int round = 0; round < 4; ++round) {
+        int broken = 0;
+        for (std::size_t i = std::size_t(round) * kPlays;
+             i < std::min(heard.size(), std::size_t(round + 1) * kPlays); ++i)
+            broken += heard[i].broken;
+        std::printf("  %s: %s%s, %d of %d clips broken\n", server.name.c_str(),
+                    round % 2 ? "floor" : "game", round >= 2 ? " under stress" : "", broken, kPlays);
+    }
     if (heard.size() != 4 * kPlays)
         std::cerr << "bench: " << server.name << ": found " << heard.size() << " of "
                   << 4 * kPlays << " plays in the recording\n";
@@ -192,21 +226,29 @@ std::vector<Figure> soundFigures(const Server& server) {
     };
     const auto onset = [](const Heard& h) { return h.onsetMs; };
     const auto back = [](const Heard& h) { return h.returnMs; };
+    const auto late = [](const Heard& h) { return h.lateMs; };
     const auto click = [](const Heard& h) { return double(h.click); };
     const auto broken = [](const Heard& h) { return double(h.broken); };
     const std::string n = server.name + ": ";
     const bool pw = server.pipewire;
-    return {
-        {n + "first sample heard - play() called", pw ? "<= 35 ms p95" : "<= 3 / 5 ms", "ms",
-         values(0, onset), values(1, onset)},
-        {n + "play() return - last sample heard", pw ? "0 .. +8 ms" : "0 .. +1 ms", "ms",
-         values(0, back), values(1, back)},
-        {n + "clips with a click at an end, of 32", "0", "", count(0, click), count(1, click)},
-        {n + "clips broken under stress-ng --cpu 2, of 32", "0", "", count(2, broken),
-         count(3, broken)},
-        {n + "server CPU at rest per 10 s (floor: no game)", "unchanged", "ms", {withGame},
-         {without}},
-    };
+    const Figure length{n + "play() length - clip length", "", "ms",
+                        values(0, late), values(1, late)};
+    const Figure clicks{n + "clips with a click at an end, of 32", "0", "", count(0, click),
+                        count(1, click)};
+    const Figure atRest{n + "server CPU at rest per 10 s (floor: no game)", "unchanged", "ms",
+                        {withGame}, {without}};
+    // Through PipeWire's pulse server the monitor's deliveries are resampled and batched, and
+    // the fitted line puts onsets before the calls: only lengths, clicks and rest are kept.
+    if (pw) return {length, clicks, atRest};
+    return {{n + "first sample heard - play() called", "<= 3 / 5 ms", "ms", values(0, onset),
+             values(1, onset)},
+            {n + "play() return - last sample heard", "0 .. +1 ms", "ms", values(0, back),
+             values(1, back)},
+            length,
+            clicks,
+            {n + "clips broken under stress-ng --cpu 2, of 32", "0", "", count(2, broken),
+             count(3, broken)},
+            atRest};
 }
 
 }  // namespace bench

@@ -242,9 +242,9 @@ TEST(LostSoundServer, GameGoesOnInRhythmAndSoundComesBack) {
     std::vector<TimedTiming::Step> plays;
     for (const auto& step : steps)
         if (!step.what.starts_with("pause ")) plays.push_back(step);
-    // A heard clip ends once its last sample has played, a few milliseconds after its length
-    // (the first play also connects).
-    expectRhythm(plays, 50);
+    // A heard clip ends once its last sample has played, a few milliseconds after its length;
+    // a fresh server is slow on its first stream (the first play on each server connects).
+    expectRhythm(plays, 100);
 
     std::cout << "  recorded " << before.size() << " samples before the loss, " << after.size()
               << " on the new server\n";
