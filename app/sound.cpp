@@ -116,7 +116,7 @@ sound::Output* Sound::Engine::connected(Clock::time_point start) {
     }
     std::string what = "sound server: " + pulse_->error();
     // ALSA is for machines without a sound server. A server that is there but does not answer
-    // (a hung one also refuses connections once its queue is full) could hold ALSA's pulse
+    // (a hung one may also refuse connections, once its queue is full) could hold ALSA's pulse
     // plugin up too.
     const bool tryAlsa = pulse_->refused() && !serverSeen_;
     pulse_.reset();

@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <thread>
 
 #include "pulse.h"
@@ -27,6 +26,17 @@ const char* const nullSink = R"(
                monitor.channel-volumes = true object.linger = true } }
 )";
 
+// The text without its `vm.overrides = { ... }` blocks.
+std::string withoutOverrides(std::string text) {
+    for (auto at = text.find("vm.overrides"); at != std::string::npos;
+         at = text.find("vm.overrides", at)) {
+        const auto end = text.find('}', at);
+        if (end == std::string::npos) break;
+        text.erase(at, end + 1 - at);
+    }
+    return text;
+}
+
 }  // namespace
 
 bool PrivatePipeWire::available() {
@@ -46,10 +56,8 @@ PrivatePipeWire::~PrivatePipeWire() {
 void PrivatePipeWire::writeConfiguration() const {
     const fs::path dir = folder_ / "config" / "pipewire";
     fs::create_directories(dir);
-    const std::regex overrides(R"(vm\.overrides\s*=\s*\{[^}]*\})");
     for (const char* name : {"pipewire.conf", "pipewire-pulse.conf"}) {
-        std::string text = std::regex_replace(readText(fs::path("/usr/share/pipewire") / name),
-                                              overrides, "");
+        std::string text = withoutOverrides(readText(fs::path("/usr/share/pipewire") / name));
         if (std::string(name) == "pipewire.conf") {
             const std::string objects = "context.objects = [";
             const auto at = text.find(objects);
