@@ -4,8 +4,6 @@
 
 class Sound;
 
-using Timing = game::Timing;
-
 // Sleeps the calling thread and plays through the sound device.
 class RealTiming final : public game::Timing {
 public:

@@ -1,6 +1,7 @@
 // The real sound output when there is nothing to play on, or when it goes away mid-game: the
 // game plays on silently with the same rhythm, and sound comes back without a restart.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QTest>
@@ -11,12 +12,14 @@
 #include <iostream>
 #include <optional>
 #include <thread>
-#include <unistd.h>
 
 #include "app/sound.h"
 #include "app/tform1.h"
+#include "doubles.h"
+#include "layout.h"
 #include "media/embedded.h"
 #include "pulse.h"
+#include "riff.h"
 #include "temp_dir.h"
 
 namespace {
@@ -24,10 +27,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
-
-constexpr const char* clipNames[] = {"START", "RED", "BLUE", "YELLOW", "GREEN", "ATARI", "HAZURE"};
-constexpr QPoint startButton{64 + 37, 472 + 12}, judgeButton{184 + 37, 472 + 12},
-    inYellow{150, 320};
 
 // How many times the text occurs in what was written to standard error.
 std::size_t countIn(const std::string& output, const std::string& text) {
@@ -39,32 +38,20 @@ std::size_t countIn(const std::string& output, const std::string& text) {
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// The samples of a clip's "data" chunk.
-Bytes samplesOf(std::span<const std::uint8_t> wave) {
-    for (std::size_t at = 12; at + 8 <= wave.size();) {
-        const std::size_t size = wave[at + 4] | wave[at + 5] << 8 | wave[at + 6] << 16 |
-                                 static_cast<std::size_t>(wave[at + 7]) << 24;
-        if (std::equal(wave.begin() + at, wave.begin() + at + 4, "data"))
-            return Bytes(wave.begin() + at + 8, wave.begin() + at + 8 + size);
-        at += 8 + size + size % 2;
-    }
-    return {};
-}
-
 double lengthMs(std::span<const std::uint8_t> wave) {
-    return static_cast<double>(samplesOf(wave).size()) * 1000 / 22050;
+    return static_cast<double>(support::dataChunk(wave).size()) * 1000 / 22050;
 }
 
 std::string nameOf(std::span<const std::uint8_t> wave) {
-    for (const char* name : clipNames)
+    for (const std::string& name : support::clipNames())
         if (std::ranges::equal(media::embedded().find(name).bytes, wave)) return name;
     return "?";
 }
 
 // Every pause and clip, timed, around the real ones; a hook may act before each.
-class TimedTiming final : public Timing {
+class TimedTiming final : public game::Timing {
 public:
-    explicit TimedTiming(Timing& real) : real_(real) {}
+    explicit TimedTiming(game::Timing& real) : real_(real) {}
 
     struct Step {
         std::string what;  // "pause N" or the clip's name
@@ -92,16 +79,7 @@ public:
     std::vector<Step> steps;
 
 private:
-    Timing& real_;
-};
-
-class Draws final : public game::RandomSource {
-public:
-    void reseed() override {}
-    int draw() override { return next_++ % 2; }  // red, blue, red, ...
-
-private:
-    int next_ = 0;
+    game::Timing& real_;
 };
 
 // A play lasts its clip: a silent one exactly, a heard one until its last sample has played.
@@ -119,14 +97,15 @@ std::vector<TimedTiming::Step> playMissedRound(Sound& sound,
     RealTiming real(sound);
     TimedTiming timing(real);
     timing.before = std::move(before);
-    Draws draws;
+    support::ScriptedRandom draws;
+    draws.script("RB");
     TForm1 form(timing, media::embedded(), draws);
     form.showAtHome();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, startButton);
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, support::layout::start);
     EXPECT_EQ(form.game().Target, "RB");
-    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, inYellow);
-    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, judgeButton);
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, support::layout::inYellow);
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, support::layout::judge);
     EXPECT_EQ(form.game().Entered, "YRB") << "the replay ran";
     EXPECT_EQ(form.game().Level, 1);
     return timing.steps;
@@ -171,7 +150,7 @@ private:
 TEST_P(NothingToPlayOn, EveryClipLastsItsLengthInSilenceAndSaysSoOnce) {
     testing::internal::CaptureStderr();
     Sound sound;
-    for (const char* name : clipNames) {
+    for (const std::string& name : support::clipNames()) {
         const auto wave = media::embedded().find(name).bytes;
         const auto start = Clock::now();
         sound.play(wave);
@@ -195,29 +174,38 @@ TEST_P(NothingToPlayOn, GameKeepsItsRhythm) {
 
 // The machine's own configuration is the one a player meets (here, with no card: its pulse
 // plugin looks for a server and finds none).
-INSTANTIATE_TEST_SUITE_P(
-    Silence, NothingToPlayOn,
-    testing::Values(Silence{"NoCard", "pcm.!default { type hw card 31 }\n"},
-                    Silence{"MachinesOwnAlsa", nullptr}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Silence, NothingToPlayOn,
+                         testing::Values(Silence{"NoCard", "pcm.!default { type hw card 31 }\n"},
+                                         Silence{"MachinesOwnAlsa", nullptr}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 bool heard(const Bytes& recorded, const char* clip) {
-    const Bytes samples = samplesOf(media::embedded().find(clip).bytes);
+    const auto samples = support::dataChunk(media::embedded().find(clip).bytes);
     return std::search(recorded.begin(), recorded.end(), samples.begin(), samples.end()) !=
            recorded.end();
 }
 
+// A private sound server the game plays on, with standard error captured from the start.
+class PrivateServer : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!support::PrivatePulse::available())
+            GTEST_SKIP() << "pulseaudio, pactl or parec missing";
+        ASSERT_TRUE(pulse.start());
+        setenv("PULSE_SERVER", pulse.address().c_str(), 1);
+        testing::internal::CaptureStderr();
+    }
+
+    const support::TempDir dir{"melquad_faults"};
+    support::PrivatePulse pulse{dir.path()};
+};
+
+class LostSoundServer : public PrivateServer {};
+class HungSoundServer : public PrivateServer {};
+
 // The server is killed as the first colour is about to play, and a new one is up during the
 // failure's pause: every play keeps its length, and the replay is heard on the new server.
-TEST(LostSoundServer, GameGoesOnInRhythmAndSoundComesBack) {
-    if (!support::PrivatePulse::available()) {
-        GTEST_SKIP() << "pulseaudio, pactl or parec missing";
-    }
-    const support::TempDir dir("melquad_faults");
-    support::PrivatePulse pulse(dir.path());
-    ASSERT_TRUE(pulse.start());
-    setenv("PULSE_SERVER", pulse.address().c_str(), 1);
-    testing::internal::CaptureStderr();
+TEST_F(LostSoundServer, GameGoesOnInRhythmAndSoundComesBack) {
     Sound sound;
     // Record a while before the game: a fresh server drops what it records at first.
     support::Recorder first(pulse, dir.path() / "before.wav");
@@ -261,21 +249,13 @@ TEST(LostSoundServer, GameGoesOnInRhythmAndSoundComesBack) {
 // The server stops answering (SIGSTOP) while the first colour plays: no play holds the window's
 // thread past its clip + 300 ms, the game goes on in its rhythm, and ending it, with the window
 // and the sound output, does not wait for the server.
-TEST(HungSoundServer, GameGoesOnInRhythmAndEndsAtOnce) {
-    if (!support::PrivatePulse::available()) {
-        GTEST_SKIP() << "pulseaudio, pactl or parec missing";
-    }
-    const support::TempDir dir("melquad_faults");
-    support::PrivatePulse pulse(dir.path());
-    ASSERT_TRUE(pulse.start());
-    setenv("PULSE_SERVER", pulse.address().c_str(), 1);
-    testing::internal::CaptureStderr();
+TEST_F(HungSoundServer, GameGoesOnInRhythmAndEndsAtOnce) {
     auto sound = std::make_unique<Sound>();
     int colours = 0;
     std::thread hang;
     const auto steps = playMissedRound(*sound, [&](const std::string& step) {
         if (step == "RED" && ++colours == 1)
-            hang = std::thread([&pulse] {
+            hang = std::thread([this] {
                 std::this_thread::sleep_for(300ms);
                 pulse.pause();
             });

@@ -4,7 +4,8 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <string_view>
+
+#include "media/wave.h"
 
 Bytes samples(std::size_t count, std::uint32_t seed) {
     std::mt19937 draw(seed);
@@ -17,35 +18,12 @@ Bytes samples(std::size_t count, std::uint32_t seed) {
     return out;
 }
 
-namespace {
-
-void put(Bytes& out, std::string_view tag) { out.insert(out.end(), tag.begin(), tag.end()); }
-
-void put(Bytes& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-}  // namespace
-
+// The catalogue's own writer, with the format tag replaced where an unplayable image is asked for.
 Bytes waveImage(std::span<const std::uint8_t> data, std::uint16_t formatTag) {
-    const auto size = static_cast<std::uint32_t>(data.size());
-    const std::uint32_t padded = size + (size & 1);
-    Bytes out;
-    put(out, "RIFF");
-    put(out, 4 + 8 + 16 + 8 + padded, 4);
-    put(out, "WAVE");
-    put(out, "fmt ");
-    put(out, 16, 4);
-    put(out, formatTag, 2);
-    put(out, 1, 2);      // channels
-    put(out, 22050, 4);  // samples per second
-    put(out, 22050, 4);  // bytes per second
-    put(out, 1, 2);      // block alignment
-    put(out, 8, 2);      // bits per sample
-    put(out, "data");
-    put(out, size, 4);
-    out.insert(out.end(), data.begin(), data.end());
-    if (size & 1) out.push_back(0x00);
+    Bytes out = media::waveFile(data);
+    constexpr std::size_t formatTagAt = 20;  // after "RIFF", its size, "WAVE", "fmt " and its size
+    out[formatTagAt] = static_cast<std::uint8_t>(formatTag);
+    out[formatTagAt + 1] = static_cast<std::uint8_t>(formatTag >> 8);
     return out;
 }
 

@@ -8,6 +8,9 @@
 #include <iterator>
 #include <thread>
 
+#include "media/bytes.h"
+#include "riff.h"
+
 namespace support {
 
 using namespace std::chrono_literals;
@@ -25,10 +28,8 @@ std::vector<std::uint8_t> readFile(const fs::path& path, std::size_t limit = SIZ
 
 // Where the samples start in a WAVE file's bytes; 0 when its data chunk has not begun.
 std::size_t samplesStart(const std::vector<std::uint8_t>& file) {
-    const std::string tag = "data";
-    const auto data = std::search(file.begin(), file.end(), tag.begin(), tag.end());
-    if (file.end() - data < 8) return 0;
-    return static_cast<std::size_t>(data - file.begin()) + 8;
+    const auto data = dataChunk(file);
+    return data.data() == nullptr ? 0 : static_cast<std::size_t>(data.data() - file.data());
 }
 
 }  // namespace
@@ -117,9 +118,7 @@ std::vector<std::uint8_t> Recorder::finish() {
     // The chunk's size, written when parec closes the file, leaves out the pad byte that
     // follows an odd chunk; a parec that lost its server leaves the size unwritten.
     std::size_t size = file.size() - start;
-    const std::uint8_t* sizeField = &file[start - 4];
-    const std::size_t stated =
-        sizeField[0] | sizeField[1] << 8 | sizeField[2] << 16 | std::size_t{sizeField[3]} << 24;
+    const std::size_t stated = media::get32(&file[start - 4]);
     if (stated > 0 && stated <= size) size = stated;
     return {file.begin() + static_cast<std::ptrdiff_t>(start),
             file.begin() + static_cast<std::ptrdiff_t>(start + size)};
