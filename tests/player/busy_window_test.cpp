@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QGuiApplication>
 #include <algorithm>
 #include <iostream>
 #include <thread>
@@ -212,10 +211,3 @@ TEST_F(BusyWindow, ThousandsOfClicksQueuedDuringAStartClipAreFlashedInOrder) {
 }
 
 }  // namespace
-
-int main(int argc, char* argv[]) {
-    testing::InitGoogleTest(&argc, argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

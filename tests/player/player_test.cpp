@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <algorithm>
 #include <iostream>
 #include <thread>
@@ -17,6 +16,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace player;
+
+// How late the screen watcher may see a change, which bounds how short a flash, or how early a
+// clip after its white, can seem: up to about 30 ms on a busy 2-core machine (measured: a white
+// seen 30 ms after its clip's sound had started, the sound output's onset being 5 ms).
+constexpr double watcherDelayMs = 35;
 
 void save(const QImage& shot, const std::string& stage) {
     QDir().mkpath(SCREENSHOT_DIR);
@@ -116,7 +120,7 @@ protected:
         for (const Flash& flash : player.flashes()) {
             if (flash.of != 1) continue;
             const double late = ms(flash.off - flash.on - 100ms - lengthOf(clipOf(flash.letter)));
-            EXPECT_GT(late, -5) << flash.letter;
+            EXPECT_GT(late, -watcherDelayMs) << flash.letter;
             EXPECT_LT(late, 100) << flash.letter;
         }
         for (auto start : player.startToWhite()) {
@@ -164,7 +168,7 @@ TEST_F(Play, ThreeLevelsAndAMissWithEveryClipHeardOnCue) {
         const double late = ms(h.onset - h.cue.at);
         std::cout << " " << h.cue.clip.substr(0, 2) << (h.cue.exact ? "" : "~") << late;
         if (!h.cue.exact) continue;
-        EXPECT_GT(late, -15) << h.cue.clip;
+        EXPECT_GT(late, -watcherDelayMs) << h.cue.clip;
         // A press's clip follows the handler's work before it (the verdict loads its face
         // first); a flash's follows its pause.
         EXPECT_LT(late, h.cue.flash < 0 ? 120 : 60) << h.cue.clip;
@@ -187,10 +191,3 @@ TEST_F(Play, SameRhythmWithoutAnySoundServer) {
 }
 
 }  // namespace
-
-int main(int argc, char* argv[]) {
-    testing::InitGoogleTest(&argc, argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
