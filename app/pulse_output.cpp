@@ -192,12 +192,17 @@ bool PulseOutput::play(std::span<const std::int16_t> samples, std::string& why) 
 // a server that misses a reply's deadline is given up. A prediction made before the stream is
 // seen playing may still move; one made after it is confirmed once.
 void PulseOutput::waitForEnd(Clock::time_point giveUp) {
+    bool seenPlaying = false;
     for (int confirmed = 0; confirmed < 2 && Clock::now() < giveUp;) {
         if (!answered(pa_stream_update_timing_info(stream_, &onDone, loop_.get()),
                       std::min(giveUp, Clock::now() + kReply)))
             return;
         const pa_timing_info* info = pa_stream_get_timing_info(stream_);
         if (info == nullptr) return fail(PA_ERR_INTERNAL);
+        // The whole clip was written at once: a stream that stops playing once it has started
+        // has run out of it, which a confirmation asked just after the end may find.
+        if (seenPlaying && !info->playing) return;
+        seenPlaying = seenPlaying || info->playing;
         const auto next = info->playing ? lastHeardAt(*info) : Clock::now() + kStartPoll;
         confirmed += info->playing;
         waitUntil([] { return false; }, std::min(giveUp, next));
