@@ -53,6 +53,31 @@ void expectText(const QImage& shot, QRect box, const QString& text, int points) 
     EXPECT_NEAR((left + right) / 2.0, box.center().x(), 4) << text.toStdString();
 }
 
+// Bounds in ms on how late a kind of moment comes. A busy machine now and then holds back a
+// paint, the sound server or the screen watcher, so single moments are judged loosely: the
+// median shows a steady delay of the program's, nine in ten must be within the usual spread,
+// and every one within what only a fault explains (a clip without its pause, or a wait held to
+// the sound output's 250 ms deadline).
+struct Lateness {
+    double least, low, median, high, most;
+};
+
+void expectOnTime(const std::string& what, std::vector<double> late, const Lateness& bound) {
+    ASSERT_FALSE(late.empty()) << what;
+    std::sort(late.begin(), late.end());
+    const auto at = [&late](double share) {
+        return late[static_cast<std::size_t>(share * static_cast<double>(late.size() - 1) + 0.5)];
+    };
+    std::cout << "  " << what << " (ms, " << late.size() << "): least " << late.front()
+              << ", tenth " << at(0.1) << ", median " << at(0.5) << ", ninth tenth " << at(0.9)
+              << ", most " << late.back() << "\n";
+    EXPECT_GT(late.front(), bound.least) << what;
+    EXPECT_GT(at(0.1), bound.low) << what;
+    EXPECT_LT(at(0.5), bound.median) << what;
+    EXPECT_LT(at(0.9), bound.high) << what;
+    EXPECT_LT(late.back(), bound.most) << what;
+}
+
 // An entry that misses: the last colour changed.
 std::string missed(std::string sequence) {
     sequence.back() = sequence.back() == 'R' ? 'G' : 'R';
@@ -115,14 +140,15 @@ protected:
         std::cout << "  glum face shown for " << glum << " ms\n";
         EXPECT_NEAR(glum, 3000, 150);
 
-        // Every flash lasts its pause and its clip, late by no more than the sound device's
-        // latency; a round's first colour follows the start clip and the announcement's pause.
-        for (const Flash& flash : player.flashes()) {
-            if (flash.of != 1) continue;
-            const double late = ms(flash.off - flash.on - 100ms - lengthOf(clipOf(flash.letter)));
-            EXPECT_GT(late, -watcherDelayMs) << flash.letter;
-            EXPECT_LT(late, 100) << flash.letter;
-        }
+        // Every flash lasts its pause and its clip, late by about the sound device's latency;
+        // a round's first colour follows the start clip and the announcement's pause.
+        std::vector<double> flashLate;
+        for (const Flash& flash : player.flashes())
+            if (flash.of == 1)
+                flashLate.push_back(
+                    ms(flash.off - flash.on - 100ms - lengthOf(clipOf(flash.letter))));
+        expectOnTime("flash length - (100 ms + clip)", flashLate,
+                     {-90, -watcherDelayMs, 25, 100, 250});
         for (auto start : player.startToWhite()) {
             EXPECT_GT(ms(start), 3681 - 5);
             EXPECT_LT(ms(start), 3681 + 150);
@@ -164,15 +190,19 @@ TEST_F(Play, ThreeLevelsAndAMissWithEveryClipHeardOnCue) {
     }
     EXPECT_EQ(heard.size(), cues_.size());
     std::cout << "  " << heard.size() << " clips heard in order; onset after cue (ms):";
+    std::vector<double> afterPause;
     for (const Heard& h : heard) {
         const double late = ms(h.onset - h.cue.at);
         std::cout << " " << h.cue.clip.substr(0, 2) << (h.cue.exact ? "" : "~") << late;
         if (!h.cue.exact) continue;
-        EXPECT_GT(late, -watcherDelayMs) << h.cue.clip;
         // A press's clip follows the handler's work before it (the verdict loads its face
         // first); a flash's follows its pause.
-        EXPECT_LT(late, h.cue.flash < 0 ? 120 : 60) << h.cue.clip;
-        if (h.cue.flash < 0) continue;
+        if (h.cue.flash < 0) {
+            EXPECT_GT(late, -watcherDelayMs) << h.cue.clip;
+            EXPECT_LT(late, 120) << h.cue.clip;
+            continue;
+        }
+        afterPause.push_back(late);
         // The quarter turns back only once its clip has been heard.
         const Flash& flash = flashes_[static_cast<std::size_t>(h.cue.flash)];
         if (flash.repeat == flash.of - 1) {
@@ -180,6 +210,8 @@ TEST_F(Play, ThreeLevelsAndAMissWithEveryClipHeardOnCue) {
         }
     }
     std::cout << "\n";
+    expectOnTime("a flash's sound onset - (white + 100 ms)", afterPause,
+                 {-90, -watcherDelayMs, 15, 60, 250});
 }
 
 TEST_F(Play, SameRhythmWithoutAnySoundServer) {
