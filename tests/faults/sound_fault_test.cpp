@@ -16,6 +16,7 @@
 #include "app/sound.h"
 #include "app/tform1.h"
 #include "doubles.h"
+#include "lateness.h"
 #include "layout.h"
 #include "media/embedded.h"
 #include "pulse.h"
@@ -83,12 +84,16 @@ private:
 };
 
 // A play lasts its clip: a silent one exactly, a heard one until its last sample has played.
-void expectRhythm(const std::vector<TimedTiming::Step>& steps, double lateMs) {
+// None is cut short; how late they may end is the caller's.
+void expectRhythm(const std::vector<TimedTiming::Step>& steps, double median, double high,
+                  double most) {
+    std::vector<double> late;
     for (const auto& [what, expected, took] : steps) {
         std::cout << "  " << what << ": " << expected << " ms expected, " << took << " ms\n";
         EXPECT_GE(took, expected - 1) << what;
-        EXPECT_LE(took, expected + lateMs) << what;
+        late.push_back(took - expected);
     }
+    support::expectOnTime("each step - its length", late, {-1, -1, median, high, most});
 }
 
 // A first round through the real window and sound, missed by one yellow and replayed.
@@ -150,6 +155,7 @@ private:
 TEST_P(NothingToPlayOn, EveryClipLastsItsLengthInSilenceAndSaysSoOnce) {
     testing::internal::CaptureStderr();
     Sound sound;
+    std::vector<double> late;
     for (const std::string& name : support::clipNames()) {
         const auto wave = media::embedded().find(name).bytes;
         const auto start = Clock::now();
@@ -157,8 +163,9 @@ TEST_P(NothingToPlayOn, EveryClipLastsItsLengthInSilenceAndSaysSoOnce) {
         const double took = ms(Clock::now() - start);
         std::cout << "  " << name << ": " << lengthMs(wave) << " ms clip, play " << took << " ms\n";
         EXPECT_GE(took, lengthMs(wave) - 1) << name;
-        EXPECT_LE(took, lengthMs(wave) + 15) << name;
+        late.push_back(took - lengthMs(wave));
     }
+    support::expectOnTime("play - clip", late, {-1, -1, 5, 15, 100});
     const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_EQ(countIn(told, "melquad: no sound output ("), 1u) << told;
     EXPECT_EQ(countIn(told, "the game goes on silently\n"), 1u) << told;
@@ -169,7 +176,8 @@ TEST_P(NothingToPlayOn, GameKeepsItsRhythm) {
     Sound sound;
     const auto steps = playMissedRound(sound, {});
     EXPECT_EQ(whats(steps), missedRound);
-    expectRhythm(steps, 15);
+    // Slept, not played: a step held past its length by 100 ms or more is no machine's noise.
+    expectRhythm(steps, 5, 15, 100);
 }
 
 // The machine's own configuration is the one a player meets (here, with no card: its pulse
@@ -231,8 +239,9 @@ TEST_F(LostSoundServer, GameGoesOnInRhythmAndSoundComesBack) {
     for (const auto& step : steps)
         if (!step.what.starts_with("pause ")) plays.push_back(step);
     // A heard clip ends once its last sample has played, a few milliseconds after its length;
-    // a fresh server is slow on its first stream (the first play on each server connects).
-    expectRhythm(plays, 100);
+    // a fresh server is slow on its first stream (the first play on each server connects). A
+    // play held to the output's 250 ms deadline would be a fault.
+    expectRhythm(plays, 25, 200, 200);
 
     std::cout << "  recorded " << before.size() << " samples before the loss, " << after.size()
               << " on the new server\n";

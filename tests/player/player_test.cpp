@@ -12,10 +12,13 @@
 #include <iostream>
 #include <thread>
 
+#include "lateness.h"
+
 namespace {
 
 using namespace std::chrono_literals;
 using namespace player;
+using support::expectOnTime;
 
 // How late the screen watcher may see a change, which bounds how short a flash, or how early a
 // clip after its white, can seem: up to about 30 ms on a busy 2-core machine (measured: a white
@@ -51,31 +54,6 @@ void expectText(const QImage& shot, QRect box, const QString& text, int points) 
     EXPECT_GT(ink, 100) << text.toStdString();
     EXPECT_NEAR(right - left + 1, textWidth(text, points), 6) << text.toStdString();
     EXPECT_NEAR((left + right) / 2.0, box.center().x(), 4) << text.toStdString();
-}
-
-// Bounds in ms on how late a kind of moment comes. A busy machine now and then holds back a
-// paint, the sound server or the screen watcher, so single moments are judged loosely: the
-// median shows a steady delay of the program's, nine in ten must be within the usual spread,
-// and every one within what only a fault explains (a clip without its pause, or a wait held to
-// the sound output's 250 ms deadline).
-struct Lateness {
-    double least, low, median, high, most;
-};
-
-void expectOnTime(const std::string& what, std::vector<double> late, const Lateness& bound) {
-    ASSERT_FALSE(late.empty()) << what;
-    std::sort(late.begin(), late.end());
-    const auto at = [&late](double share) {
-        return late[static_cast<std::size_t>(share * static_cast<double>(late.size() - 1) + 0.5)];
-    };
-    std::cout << "  " << what << " (ms, " << late.size() << "): least " << late.front()
-              << ", tenth " << at(0.1) << ", median " << at(0.5) << ", ninth tenth " << at(0.9)
-              << ", most " << late.back() << "\n";
-    EXPECT_GT(late.front(), bound.least) << what;
-    EXPECT_GT(at(0.1), bound.low) << what;
-    EXPECT_LT(at(0.5), bound.median) << what;
-    EXPECT_LT(at(0.9), bound.high) << what;
-    EXPECT_LT(late.back(), bound.most) << what;
 }
 
 // An entry that misses: the last colour changed.

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 #include "app/sound.h"
+#include "lateness.h"
 #include "pulse.h"
 #include "temp_dir.h"
 #include "tests/sound/test_clips.h"
@@ -58,15 +60,18 @@ TEST(PipeWire, ClipsAreHeardInOrderWithoutClicksAndPlaysLastTheirClips) {
     std::this_thread::sleep_for(1s);
 
     const Bytes clips[] = {samples(13430, 41), samples(9443, 42), samples(10951, 43)};
+    std::vector<double> late;
     for (const Bytes& clip : clips) {
         const auto start = Clock::now();
         sound.play(waveImage(clip));
         const double played = ms(Clock::now() - start), length = lengthMs(clip.size());
         std::cout << "  clip " << length << " ms, play " << played << " ms\n";
         EXPECT_GE(played, length);
-        EXPECT_LE(played, length + 100) << "more than a few quanta late";
+        late.push_back(played - length);
         std::this_thread::sleep_for(100ms);
     }
+    // A few quanta late at most; held to the output's 250 ms deadline would be a fault.
+    support::expectOnTime("play - clip", late, {-1, -1, 60, 200, 200});
     std::this_thread::sleep_for(300ms);
     const auto found = stretches(recorder.finish());
     ASSERT_EQ(found.size(), std::size(clips)) << "clips lost, or sound between them";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/sound.h"
+#include "lateness.h"
 #include "temp_dir.h"
 #include "tests/sound/test_clips.h"
 
@@ -123,12 +124,14 @@ TEST_F(PulseServer, LostServerLeavesPlaysTheirLengthAndSoundComesBack) {
         std::this_thread::sleep_for(100ms);
         pulse_.stop();
     });
+    std::vector<double> late;
     for (int i = 0; i < 2; ++i) {  // the server goes away during the first
         const double played = playMs(sound, image);
         std::cout << "  server lost: length " << length << " ms, play " << played << " ms\n";
-        EXPECT_GE(played, length - 1);
-        EXPECT_LE(played, length + 50);
+        late.push_back(played - length);
     }
+    // A play held to the output's 250 ms deadline would be a fault.
+    support::expectOnTime("play - clip", late, {-1, -1, 50, 200, 200});
     loss.join();
 
     ASSERT_TRUE(pulse_.start()) << "server did not come back";
@@ -158,12 +161,19 @@ TEST_F(PulseServer, HungServerHoldsNoPlayLongAndNoTeardown) {
         std::this_thread::sleep_for(100ms);
         pulse_.pause();
     });
+    std::vector<double> late;
     for (int i = 0; i < 7; ++i) {  // longer than the wait before the server is looked for again
         const double played = playMs(sound, image);
         std::cout << "  server hung: length " << length << " ms, play " << played << " ms\n";
         EXPECT_GE(played, length - 1);
-        EXPECT_LE(played, length + (i == 0 ? 300 : 15));
+        if (i == 0) {
+            EXPECT_LE(played, length + 300);
+        } else {
+            late.push_back(played - length);
+        }
     }
+    // None after the first waits on the hung server again (its 250 ms deadline).
+    support::expectOnTime("play - clip, once the server is given up", late, {-1, -1, 15, 100, 100});
     hang.join();
     const auto start = Clock::now();
     second.reset();

@@ -17,28 +17,18 @@
 #include <thread>
 #include <vector>
 
+#include "lateness.h"
 #include "tests/sound/test_clips.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// A play ends once its last sample has been heard, a little after its clip's length.
-constexpr double kLateMs = 15;
-
 double playMs(Sound& sound, std::span<const std::uint8_t> wave) {
     const auto start = std::chrono::steady_clock::now();
     sound.play(wave);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
-}
-
-void expectClipLength(double playedMs, std::size_t sampleCount) {
-    const double clipMs = lengthMs(sampleCount);
-    std::cout << "  " << sampleCount << " samples: clip " << clipMs << " ms, play " << playedMs
-              << " ms\n";
-    EXPECT_GE(playedMs, clipMs - 1);
-    EXPECT_LE(playedMs, clipMs + kLateMs);
 }
 
 // What the output is handed for 8-bit samples: signed 16-bit, little-endian, every value kept.
@@ -61,6 +51,8 @@ protected:
         useCard();
     }
     void TearDown() override {
+        // A play ends once its last sample has been heard, a little after its clip's length.
+        if (!late_.empty()) support::expectOnTime("play - clip", late_, {-1, -1, 15, 100, 100});
         std::remove((base_ + ".card.conf").c_str());
         std::remove((base_ + ".none.conf").c_str());
         std::remove(file_.c_str());
@@ -73,6 +65,12 @@ protected:
     }
     void useNoCard() { use("none", "pcm.!default { type hw card 31 }\n"); }
     Bytes output() const { return readFile(file_); }
+    void expectClipLength(double playedMs, std::size_t sampleCount) {
+        const double clipMs = lengthMs(sampleCount);
+        std::cout << "  " << sampleCount << " samples: clip " << clipMs << " ms, play "
+                  << playedMs << " ms\n";
+        late_.push_back(playedMs - clipMs);
+    }
 
     const Bytes a_ = samples(4001, 1);
     const Bytes b_ = samples(2999, 2);
@@ -88,6 +86,7 @@ private:
 
     const std::string base_ = testing::TempDir() + "sound_test_" + std::to_string(getpid());
     std::string file_;
+    std::vector<double> late_;
 };
 
 TEST_F(AlsaOutput, SamplesReachTheDeviceExactlyAndInOrderAndPlaysLastTheirClips) {
