@@ -65,10 +65,10 @@ protected:
     }
     void useNoCard() { use("none", "pcm.!default { type hw card 31 }\n"); }
     Bytes output() const { return readFile(file_); }
-    void expectClipLength(double playedMs, std::size_t sampleCount) {
+    void notePlay(double playedMs, std::size_t sampleCount) {
         const double clipMs = lengthMs(sampleCount);
-        std::cout << "  " << sampleCount << " samples: clip " << clipMs << " ms, play "
-                  << playedMs << " ms\n";
+        std::cout << "  " << sampleCount << " samples: clip " << clipMs << " ms, play " << playedMs
+                  << " ms\n";
         late_.push_back(playedMs - clipMs);
     }
 
@@ -92,8 +92,8 @@ private:
 TEST_F(AlsaOutput, SamplesReachTheDeviceExactlyAndInOrderAndPlaysLastTheirClips) {
     {
         Sound sound;
-        expectClipLength(playMs(sound, waveImage(a_)), a_.size());
-        expectClipLength(playMs(sound, waveImage(b_)), b_.size());
+        notePlay(playMs(sound, waveImage(a_)), a_.size());
+        notePlay(playMs(sound, waveImage(b_)), b_.size());
     }
     Bytes expected = asOutput(a_);
     const Bytes second = asOutput(b_);
@@ -107,8 +107,8 @@ TEST_F(AlsaOutput, UnplayableClipIsSilentForItsLength) {
     std::copy_n("junk", 4, noFormat.begin() + 12);
     {
         Sound sound;
-        expectClipLength(playMs(sound, waveImage(a_, 99)), a_.size());
-        expectClipLength(playMs(sound, noFormat), a_.size());
+        notePlay(playMs(sound, waveImage(a_, 99)), a_.size());
+        notePlay(playMs(sound, noFormat), a_.size());
         // Without a data chunk there is nothing to wait for.
         EXPECT_LE(playMs(sound, Bytes{}), 10);
         EXPECT_LE(playMs(sound, Bytes{'R', 'I', 'F', 'F'}), 10);
@@ -121,10 +121,10 @@ TEST_F(AlsaOutput, DeviceThatAppearsLaterIsUsed) {
     useNoCard();
     testing::internal::CaptureStderr();
     auto sound = std::make_unique<Sound>();
-    expectClipLength(playMs(*sound, waveImage(a_)), a_.size());
+    notePlay(playMs(*sound, waveImage(a_)), a_.size());
     useCard();
     std::this_thread::sleep_for(2500ms);  // the device is looked for again only every few seconds
-    expectClipLength(playMs(*sound, waveImage(b_)), b_.size());
+    notePlay(playMs(*sound, waveImage(b_)), b_.size());
     sound.reset();
     const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_EQ(output(), asOutput(b_));
@@ -144,7 +144,7 @@ TEST_F(AlsaOutput, WithNeitherPlaysLastTheirLengthSilentlyAndSaySoOnce) {
         for (const Bytes& clip : clips) played.push_back(playMs(sound, waveImage(clip)));
     }
     const std::string told = testing::internal::GetCapturedStderr();
-    for (std::size_t i = 0; i < played.size(); ++i) expectClipLength(played[i], clips[i].size());
+    for (std::size_t i = 0; i < played.size(); ++i) notePlay(played[i], clips[i].size());
     EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << "libasound's lines too:\n" << told;
     EXPECT_EQ(told.find("melquad: no sound output ("), 0u) << told;
 }

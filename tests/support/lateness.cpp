@@ -13,8 +13,8 @@ void expectOnTime(const std::string& what, std::vector<double> late, const Laten
     const std::size_t last = late.size() - 1, tenth = last / 10;
     const double low = late[tenth], median = late[last / 2], high = late[last - tenth];
     std::cout << "  " << what << " (ms, " << late.size() << "): least " << late.front()
-              << ", tenth " << low << ", median " << median << ", ninth tenth " << high
-              << ", most " << late.back() << "\n";
+              << ", tenth " << low << ", median " << median << ", ninth tenth " << high << ", most "
+              << late.back() << "\n";
     EXPECT_GT(late.front(), bound.least) << what;
     EXPECT_GT(low, bound.low) << what;
     EXPECT_LT(median, bound.median) << what;
