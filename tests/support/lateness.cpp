@@ -10,16 +10,19 @@ namespace support {
 void expectOnTime(const std::string& what, std::vector<double> late, const Lateness& bound) {
     ASSERT_FALSE(late.empty()) << what;
     std::sort(late.begin(), late.end());
-    const std::size_t last = late.size() - 1, tenth = last / 10;
-    const double low = late[tenth], median = late[last / 2], high = late[last - tenth];
+    const std::size_t last = late.size() - 1;
+    const double median = late[last / 2];
     std::cout << "  " << what << " (ms, " << late.size() << "): least " << late.front()
-              << ", tenth " << low << ", median " << median << ", ninth tenth " << high << ", most "
-              << late.back() << "\n";
+              << ", median " << median << ", most " << late.back() << "\n";
     EXPECT_GT(late.front(), bound.least) << what;
-    EXPECT_GT(low, bound.low) << what;
     EXPECT_LT(median, bound.median) << what;
-    EXPECT_LT(high, bound.high) << what;
     EXPECT_LT(late.back(), bound.most) << what;
+    // Fewer than ten have no middle eight in ten to speak of.
+    if (late.size() < 10) return;
+    const double low = late[last / 10], high = late[last - last / 10];
+    std::cout << "  " << what << ": a tenth below " << low << ", a tenth above " << high << "\n";
+    EXPECT_GT(low, bound.low) << what;
+    EXPECT_LT(high, bound.high) << what;
 }
 
 }  // namespace support

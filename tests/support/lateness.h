@@ -7,9 +7,9 @@ namespace support {
 
 // Bounds, in ms, on how late a kind of moment comes. A busy machine now and then holds back a
 // thread, a paint or a server for tens of milliseconds, so single moments are judged loosely:
-// the median shows a steady delay of the program's, the middle eight in ten the usual spread,
-// and every one must keep within what only a fault explains (a wait held to a deadline, a clip
-// cut short, a pause left out).
+// the median shows a steady delay of the program's, the middle eight in ten the usual spread
+// (judged from ten figures on), and every one must keep within what only a fault explains (a
+// wait held to a deadline, a clip cut short, a pause left out).
 struct Lateness {
     double least, low, median, high, most;
 };
