@@ -123,7 +123,9 @@ TEST_P(EndWhileBusy, WindowStaysUpAndPaintedUntilTheProgramEnds) {
     ASSERT_NE(gone, Clock::time_point{}) << "the window never went";
     std::cout << "  window went " << ms(gone - ended) << " ms after End, the program "
               << ms(exited - gone) << " ms later\n";
-    EXPECT_LT(ms(exited - gone), 300) << "the operation went on without its window";
+    // Tens of milliseconds at rest, up to 400 seen under the sanitizers with two CPU hogs;
+    // an operation going on without its window would take its seconds.
+    EXPECT_LT(ms(exited - gone), 800) << "the operation went on without its window";
     if (what.flashesFollow) {
         EXPECT_TRUE(shot) << "no flash was seen after End";
         EXPECT_GE(onsets(session, from).size(), 1u);

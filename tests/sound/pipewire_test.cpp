@@ -79,9 +79,10 @@ TEST(PipeWire, ClipsAreHeardInOrderWithoutClicksAndPlaysLastTheirClips) {
         const auto expected = static_cast<std::size_t>(std::ranges::count_if(clips[i], sounding));
         std::cout << "  heard " << lengthMs(found[i].end - found[i].first) << " ms, "
                   << found[i].sounding << " samples sounding of " << expected << " expected\n";
-        // The resampler and a starved graph each take a few sounding samples away.
+        // The resampler and a starved graph each take sounding samples away: a few, and under
+        // load a gap of tens of milliseconds (30 ms seen with the sanitizers and two CPU hogs).
         EXPECT_LE(found[i].sounding, expected + 60) << "a click in clip " << i;
-        EXPECT_GE(found[i].sounding, expected * 9 / 10) << "clip " << i << " not heard";
+        EXPECT_GE(found[i].sounding, expected * 3 / 4) << "clip " << i << " not heard";
     }
 }
 
