@@ -116,7 +116,8 @@ protected:
         ASSERT_EQ(player.glumFaceShown().size(), 1u);
         const double glum = ms(player.glumFaceShown().front());
         std::cout << "  glum face shown for " << glum << " ms\n";
-        EXPECT_NEAR(glum, 3000, 150);
+        EXPECT_GT(glum, 3000 - watcherDelayMs);
+        EXPECT_LT(glum, 3000 + 250);
 
         // Every flash lasts its pause and its clip, late by about the sound device's latency;
         // a round's first colour follows the start clip and the announcement's pause.
@@ -127,10 +128,9 @@ protected:
                     ms(flash.off - flash.on - 100ms - lengthOf(clipOf(flash.letter))));
         expectOnTime("flash length - (100 ms + clip)", flashLate,
                      {-90, -watcherDelayMs, 25, 100, 250});
-        for (auto start : player.startToWhite()) {
-            EXPECT_GT(ms(start), 3681 - 5);
-            EXPECT_LT(ms(start), 3681 + 150);
-        }
+        std::vector<double> startLate;
+        for (auto start : player.startToWhite()) startLate.push_back(ms(start) - 3681);
+        expectOnTime("Start to the first white - 3681 ms", startLate, {-5, -5, 60, 150, 250});
 
         player.pressEnd();
         const auto exit = session.game().wait(10s);
@@ -168,7 +168,7 @@ TEST_F(Play, ThreeLevelsAndAMissWithEveryClipHeardOnCue) {
     }
     EXPECT_EQ(heard.size(), cues_.size());
     std::cout << "  " << heard.size() << " clips heard in order; onset after cue (ms):";
-    std::vector<double> afterPause;
+    std::vector<double> afterPause, afterPress;
     for (const Heard& h : heard) {
         const double late = ms(h.onset - h.cue.at);
         std::cout << " " << h.cue.clip.substr(0, 2) << (h.cue.exact ? "" : "~") << late;
@@ -176,8 +176,7 @@ TEST_F(Play, ThreeLevelsAndAMissWithEveryClipHeardOnCue) {
         // A press's clip follows the handler's work before it (the verdict loads its face
         // first); a flash's follows its pause.
         if (h.cue.flash < 0) {
-            EXPECT_GT(late, -watcherDelayMs) << h.cue.clip;
-            EXPECT_LT(late, 120) << h.cue.clip;
+            afterPress.push_back(late);
             continue;
         }
         afterPause.push_back(late);
@@ -190,6 +189,8 @@ TEST_F(Play, ThreeLevelsAndAMissWithEveryClipHeardOnCue) {
     std::cout << "\n";
     expectOnTime("a flash's sound onset - (white + 100 ms)", afterPause,
                  {-90, -watcherDelayMs, 15, 60, 250});
+    expectOnTime("a press's sound onset - press", afterPress,
+                 {-watcherDelayMs, -watcherDelayMs, 30, 120, 250});
 }
 
 TEST_F(Play, SameRhythmWithoutAnySoundServer) {

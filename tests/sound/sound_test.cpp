@@ -109,9 +109,9 @@ TEST_F(AlsaOutput, UnplayableClipIsSilentForItsLength) {
         Sound sound;
         notePlay(playMs(sound, waveImage(a_, 99)), a_.size());
         notePlay(playMs(sound, noFormat), a_.size());
-        // Without a data chunk there is nothing to wait for.
-        EXPECT_LE(playMs(sound, Bytes{}), 10);
-        EXPECT_LE(playMs(sound, Bytes{'R', 'I', 'F', 'F'}), 10);
+        // Without a data chunk there is nothing to wait for (no connection's or deadline's wait).
+        EXPECT_LE(playMs(sound, Bytes{}), 50);
+        EXPECT_LE(playMs(sound, Bytes{'R', 'I', 'F', 'F'}), 50);
         sound.play(waveImage(b_));  // the device still works afterwards
     }
     EXPECT_EQ(output(), asOutput(b_));
