@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -124,6 +126,12 @@ private:
     std::thread thread_;
 };
 
+const char* nameOf(StandInServer::Manner manner) {
+    return manner == StandInServer::Manner::Hung ? "Hung" : "Closing";
+}
+
+void PrintTo(StandInServer::Manner manner, std::ostream* os) { *os << nameOf(manner); }
+
 class MissingServer : public testing::TestWithParam<StandInServer::Manner> {};
 
 // Every clip of a game without a server must not open a connection: at most one attempt every
@@ -156,9 +164,6 @@ TEST_P(MissingServer, IsLookedForAtMostEveryTwoSeconds) {
 INSTANTIATE_TEST_SUITE_P(Sound, MissingServer,
                          testing::Values(StandInServer::Manner::Hung,
                                          StandInServer::Manner::Closing),
-                         [](const auto& test) {
-                             return test.param == StandInServer::Manner::Hung ? "Hung"
-                                                                              : "Closing";
-                         });
+                         [](const auto& test) { return std::string(nameOf(test.param)); });
 
 }  // namespace
