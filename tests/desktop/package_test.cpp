@@ -162,8 +162,8 @@ TEST_F(Package, UnpackedIntoAScratchRootItValidatesAndTheProgramStarts) {
     game.waitForFinished(5000);
 }
 
-// The package's own test, as autopkgtest runs it on the installed package, here on the unpacked one:
-// the window is shown and a close request ends the program with status 0.
+// The package's own test, as autopkgtest runs it on the installed package, here on the unpacked
+// one: the window is shown and a close request ends the program with status 0.
 TEST_F(Package, ItsOwnTestPassesOnTheUnpackedProgram) {
     QTemporaryDir root;
     ASSERT_EQ(run("dpkg-deb", {"-x", packageFile(), root.path()}).exitCode, 0);

@@ -48,7 +48,7 @@ protected:
     }
 
     struct Round {
-        char first = 0;                                           // the round's first colour
+        char first = 0;                                                 // the round's first colour
         std::vector<std::pair<std::size_t, Clock::time_point>> clicks;  // quarter, when
         Clock::time_point lastClick;
         std::vector<Onset> seen;
@@ -63,8 +63,8 @@ protected:
         const auto first = session.eyes().waitFor(
             look, [](const Watcher::Colours& c) { return std::ranges::count(c, white) > 0; }, 8s);
         ASSERT_TRUE(first) << "the round's first colour was not seen";
-        const auto lit = static_cast<std::size_t>(
-            std::ranges::find(first->colours, white) - first->colours.begin());
+        const auto lit = static_cast<std::size_t>(std::ranges::find(first->colours, white) -
+                                                  first->colours.begin());
         out.first = letters[lit];
         // The other three quarters, from a place that changes with the round.
         for (int k = 0; k < count; ++k) {
@@ -141,7 +141,8 @@ TEST_F(QuickClicks, ClicksDuringAPlaybackAllLightAtTheNextPump) {
     // The least a flash held back would wait: its predecessor's pause and shortest sound.
     double shortest = 1e9;
     for (char letter : letters) shortest = std::min(shortest, ms(lengthOf(clipOf(letter))));
-    support::expectOnTime("clicked quarter white - next pump", late, {-1, -1, 25, 60, 100 + shortest});
+    support::expectOnTime("clicked quarter white - next pump", late,
+                          {-1, -1, 25, 60, 100 + shortest});
 }
 
 }  // namespace
