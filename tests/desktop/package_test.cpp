@@ -162,6 +162,18 @@ TEST_F(Package, UnpackedIntoAScratchRootItValidatesAndTheProgramStarts) {
     game.waitForFinished(5000);
 }
 
+// The package's own test, as autopkgtest runs it on the installed package, here on the unpacked
+// one: the window is shown and a close request ends the program with status 0.
+TEST_F(Package, ItsOwnTestPassesOnTheUnpackedProgram) {
+    QTemporaryDir root;
+    ASSERT_EQ(run("dpkg-deb", {"-x", packageFile(), root.path()}).exitCode, 0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MELQUAD_PROGRAM", root.path() + "/usr/games/melquad");
+    const Finished test = run(SOURCE_DIR "/debian/tests/starts-and-closes", {}, env);
+    std::cout << (test.out + test.err).toStdString();
+    EXPECT_EQ(test.exitCode, 0) << test.err.toStdString();
+}
+
 TEST_F(Package, AptResolvesItsDependenciesHere) {
     const Finished dryRun =
         run("apt-get", {"install", "--simulate", "--no-install-recommends", packageFile()});

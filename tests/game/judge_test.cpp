@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,12 @@ using game::MouseButton;
 using Ops = std::vector<std::string>;
 
 enum class Verdict { None, Success, Failure };
+
+void PrintTo(Verdict verdict, std::ostream* os) {
+    *os << (verdict == Verdict::Success   ? "success"
+            : verdict == Verdict::Failure ? "failure"
+                                          : "no verdict");
+}
 
 Verdict verdictOf(const Ops& ops) {
     if (ops.empty()) return Verdict::None;
@@ -36,6 +43,8 @@ TEST(Judge, ComparesTheWholeEntryWithTheSequence) {
         {"RBY", "RB", Verdict::Failure},    // a proper prefix
         {"RBY", "RBYG", Verdict::Failure},  // longer
         {"RBY", "BRY", Verdict::Failure},   // reordered
+        {"RBY", "RBG", Verdict::Failure},   // only the last colour wrong
+        {"RBY", "GBY", Verdict::Failure},   // only the first colour wrong
         {"", "RB", Verdict::None},         {"RB", "", Verdict::None},
         {"", "", Verdict::None},
     };

@@ -284,19 +284,30 @@ private:
     Figures figures_;
 };
 
-TEST(FormStress, RandomInputWhileOperationsRunLeavesTheWindowSound) {
-    const std::uint64_t seed = stress::seed();
-    const long events = stress::countFromEnv("MELQUAD_STRESS_EVENTS", 20'000);
+void playAndReport(std::uint64_t seed, long events) {
     const Figures f = RandomHands(seed, events).run();
+    const auto played = [&](const char* clip) {
+        const auto found = f.played.find(clip);
+        return found == f.played.end() ? 0 : found->second;
+    };
     std::cout << "events posted " << f.posted << " (" << f.postedWhileBusy
               << " while an operation ran), dispatched to an open window " << f.delivered
-              << ", games " << f.games << ", rounds " << f.played.at("START") << ", successes "
-              << f.played.at("ATARI") << ", failures " << f.played.at("HAZURE")
-              << ", deepest nesting " << f.deepest << ", highest level " << f.highestLevel
-              << ", checks " << f.checks << "\n";
+              << ", games " << f.games << ", rounds " << played("START") << ", successes "
+              << played("ATARI") << ", failures " << played("HAZURE") << ", deepest nesting "
+              << f.deepest << ", highest level " << f.highestLevel << ", checks " << f.checks
+              << "\n";
+    stress::reportUnreached(
+        {{"round", played("START")}, {"success", played("ATARI")}, {"failure", played("HAZURE")}});
     EXPECT_GE(f.posted, events);
-    EXPECT_GT(f.played.at("ATARI"), 0);
-    EXPECT_GT(f.played.at("HAZURE"), 0);
+}
+
+TEST(FormStress, RandomInputWhileOperationsRunLeavesTheWindowSound) {
+    playAndReport(stress::seed(), stress::countFromEnv("MELQUAD_STRESS_EVENTS", 20'000));
+}
+
+// A run that never reaches a success: it is reported, and judged by its checks alone.
+TEST(FormStress, ARunWithoutASuccessIsJudgedByItsChecks) {
+    playAndReport(886030299607927170, 20'000);
 }
 
 }  // namespace

@@ -26,4 +26,13 @@ long countFromEnv(const char* name, long fallback) {
     return given && *given ? std::stol(given) : fallback;
 }
 
+void reportUnreached(std::initializer_list<std::pair<const char*, long>> counts) {
+    std::string unreached;
+    for (const auto& [what, count] : counts)
+        if (count == 0) unreached += (unreached.empty() ? "" : ", ") + std::string(what);
+    if (unreached.empty()) return;
+    std::cout << "this run reached no " << unreached << "\n";
+    testing::Test::RecordProperty("unreached", unreached);
+}
+
 }  // namespace stress

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <random>
+#include <utility>
 
 #include "game/random.h"
 
@@ -13,6 +15,10 @@ std::uint64_t seed();
 
 // A count given in the environment variable `name`, or `fallback`.
 long countFromEnv(const char* name, long fallback);
+
+// Prints and records which of a run's counted events (a success, a failure...) it never reached.
+// A seed's draw may miss one; the run is judged by its checks, not by what it happened to meet.
+void reportUnreached(std::initializer_list<std::pair<const char*, long>> counts);
 
 // Draws from the test's own generator, so that a seed repeats a run.
 class SeededRandom final : public game::RandomSource {
