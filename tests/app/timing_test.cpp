@@ -1,5 +1,7 @@
 // The real pauses and clips: while assistive technology is active the GUI thread answers calls
 // from other threads during them (as Qt's D-Bus thread posts them), and nothing else.
+#include "app/timing.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -9,7 +11,6 @@
 #include <thread>
 
 #include "app/sound.h"
-#include "app/timing.h"
 #include "lateness.h"
 #include "media/embedded.h"
 #include "riff.h"
@@ -66,7 +67,8 @@ TEST(RealTimingTest, CallsAreAnsweredDuringPausesAndClipsOnlyUnderAssistiveTechn
     const media::Item clip = media::embedded().find("RED");
     const double clipMs = double(support::dataChunk(clip.bytes).size()) * 1000.0 / 22050;
     for (bool active : {true, false}) {
-        RealTiming timing(sound, active ? +[] { return true; } : +[] { return false; });
+        RealTiming timing(
+            sound, active ? +[] { return true; } : +[] { return false; });
         Painted widget;
         widget.show();
         QCoreApplication::processEvents();
