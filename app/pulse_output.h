@@ -29,12 +29,17 @@ public:
     bool refused() const;
 
     bool play(std::span<const std::int16_t> samples, std::string& why) override;
+    Timing timing() const override { return timing_; }
 
 private:
     struct LoopDeleter {
         void operator()(pa_threaded_mainloop* loop) const;
     };
     struct Deadline;
+    struct Clip {
+        Clock::time_point called;
+        Clock::duration length;
+    };
 
     PulseOutput() = default;
     bool start();
@@ -44,7 +49,8 @@ private:
     bool waitUntil(const auto& done, Clock::time_point deadline);
     bool complete(pa_operation* operation, Clock::time_point deadline);
     bool answered(pa_operation* operation, Clock::time_point deadline);
-    void waitForEnd(Clock::time_point giveUp);
+    Clock::time_point giveUpAt(const pa_timing_info& info, const Clip& clip);
+    void waitForEnd(const Clip& clip);
 
     static void onContext(pa_context* context, void* self);
     static void onServer(pa_context* context, const pa_server_info* info, void* self);
@@ -59,6 +65,7 @@ private:
     std::chrono::microseconds target_{};
     bool pipewire_ = false;
     int error_ = 0;  // once failed
+    Timing timing_;
 };
 
 }  // namespace sound
