@@ -49,7 +49,8 @@ std::uint32_t normalColour(char letter) {
     return 0;
 }
 
-Session::Session(bool sound, std::string logFile) : sound_(sound), logFile_(std::move(logFile)) {}
+Session::Session(bool sound, std::string logFile, support::PrivatePulse::Sink sink)
+    : sound_(sound), logFile_(std::move(logFile)), sink_(sink) {}
 
 // The game goes first: the servers it uses are stopped after it.
 Session::~Session() {
@@ -63,10 +64,12 @@ std::string Session::launch(const std::string& executable) {
         "unix:" +
         (std::filesystem::temp_directory_path() / "melquad_no_sound_server" / "native").string();
     if (sound_) {
-        server_ = std::make_unique<support::PrivatePulse>(soundFolder_.path(), true);
+        server_ = std::make_unique<support::PrivatePulse>(soundFolder_.path(), true, sink_);
         if (!server_->start()) return "the private sound server did not come up";
-        recorder_ =
-            std::make_unique<support::Recorder>(*server_, soundFolder_.path() / "recording.wav");
+        recorder_ = std::make_unique<support::Recorder>(
+            *server_, soundFolder_.path() / "recording.wav",
+            sink_ == support::PrivatePulse::Sink::exact ? support::Recorder::Asks::smallLatency
+                                                        : support::Recorder::Asks::nothing);
         pulse = server_->address();
     }
     game_ = std::make_unique<support::Child>(

@@ -54,8 +54,10 @@ struct Flash {
 class Session {
 public:
     // With sound: a private server whose sink is recorded. Without: the game is pointed at a
-    // server that does not exist.
-    explicit Session(bool sound, std::string logFile = {});
+    // server that does not exist. A rewinding sink is recorded by a client that asks it for no
+    // latency, so that it renders far ahead at rest, as a desktop's does.
+    explicit Session(bool sound, std::string logFile = {},
+                     support::PrivatePulse::Sink sink = support::PrivatePulse::Sink::exact);
     ~Session();
 
     // Starts the game and waits for its board; empty on success, else what went wrong.
@@ -73,6 +75,7 @@ public:
 private:
     bool sound_;
     std::string logFile_;
+    support::PrivatePulse::Sink sink_;
     XServer x_;
     support::TempDir soundFolder_{"melquad_player"};
     std::unique_ptr<support::PrivatePulse> server_;
