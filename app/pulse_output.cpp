@@ -16,6 +16,10 @@ constexpr auto kConnect = 500ms;
 constexpr auto kStartPoll = 10ms;
 // The longest a clip waits for a busy sink before it is given up.
 constexpr auto kMostPreRoll = 2500ms;
+// PipeWire wakes the graph for a corked stream slowly (70-80 ms at its default quantum, against
+// about 14 ms for a stream left playing): within a run of clips the stream plays silence between
+// them, and it is corked once the run is over, so that nothing wakes at rest.
+constexpr auto kLinger = 2s;
 
 class Lock {
 public:
@@ -89,6 +93,7 @@ PulseOutput::~PulseOutput() {
     if (!loop_) return;
     pa_threaded_mainloop_stop(loop_.get());
     if (connectTimer_ != nullptr) pa_threaded_mainloop_get_api(loop_.get())->time_free(connectTimer_);
+    if (restTimer_ != nullptr) pa_threaded_mainloop_get_api(loop_.get())->time_free(restTimer_);
     if (stream_ != nullptr) {
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
         pa_stream_disconnect(stream_);
@@ -168,6 +173,10 @@ bool PulseOutput::play(std::span<const std::int16_t> samples, std::string& why) 
     }
     const Clip clip{Clock::now(), lengthOf(samples.size())};
     timing_ = {};
+    if (restTimer_ != nullptr) {
+        pa_threaded_mainloop_get_api(loop_.get())->time_free(restTimer_);
+        restTimer_ = nullptr;
+    }
     unref(pa_stream_flush(stream_, nullptr, nullptr));
     const bool written = pa_stream_write(stream_, samples.data(), samples.size_bytes(), nullptr,
                                          0, PA_SEEK_RELATIVE) == 0;
@@ -185,8 +194,10 @@ bool PulseOutput::play(std::span<const std::int16_t> samples, std::string& why) 
     } else if (written) {
         waitForEnd(clip);
     }
-    unref(pa_stream_cork(stream_, 1, nullptr, nullptr));
-    unref(pa_stream_flush(stream_, nullptr, nullptr));
+    if (pipewire_ && written && error_ == 0)
+        restTimer_ = pa_context_rttime_new(context_, rtclockAt(Clock::now() + kLinger), &onRest, this);
+    else
+        rest();
     if (!written) fail(pa_context_errno(context_));
     if (error_ == 0) return true;
     why = error_ == PA_ERR_TIMEOUT ? "the sound server stopped answering" : error();
@@ -277,6 +288,20 @@ void PulseOutput::onTimeout(pa_mainloop_api*, pa_time_event*, const struct timev
                             void* userdata) {
     auto* self = static_cast<PulseOutput*>(userdata);
     if (self->state() == State::connecting) self->fail(PA_ERR_TIMEOUT);
+}
+
+// With the loop locked: stops the stream, dropping whatever is left of the clip.
+void PulseOutput::rest() {
+    unref(pa_stream_cork(stream_, 1, nullptr, nullptr));
+    unref(pa_stream_flush(stream_, nullptr, nullptr));
+}
+
+void PulseOutput::onRest(pa_mainloop_api* api, pa_time_event* event, const struct timeval*,
+                         void* userdata) {
+    auto* self = static_cast<PulseOutput*>(userdata);
+    api->time_free(event);
+    self->restTimer_ = nullptr;
+    if (self->error_ == 0) self->rest();
 }
 
 void PulseOutput::onDone(pa_stream*, int, void* loop) {

@@ -51,17 +51,21 @@ private:
     bool answered(pa_operation* operation, Clock::time_point deadline);
     Clock::time_point giveUpAt(const pa_timing_info& info, const Clip& clip);
     void waitForEnd(const Clip& clip);
+    void rest();
 
     static void onContext(pa_context* context, void* self);
     static void onServer(pa_context* context, const pa_server_info* info, void* self);
     static void onStream(pa_stream* stream, void* self);
     static void onTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
     static void onDone(pa_stream*, int, void* self);
+    static void onRest(pa_mainloop_api* api, pa_time_event* event, const struct timeval*,
+                       void* self);
 
     std::unique_ptr<pa_threaded_mainloop, LoopDeleter> loop_;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     pa_time_event* connectTimer_ = nullptr;
+    pa_time_event* restTimer_ = nullptr;  // corks a stream left playing after a clip
     std::chrono::microseconds target_{};
     bool pipewire_ = false;
     int error_ = 0;  // once failed
