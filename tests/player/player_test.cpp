@@ -198,7 +198,7 @@ TEST_F(Play, ThreeLevelsAndAMissWithEveryClipHeardOnCue) {
 // first round starts as promptly as the second and its start clip is heard to its end.
 TEST_F(Play, FirstRoundOnARewindingSinkAsPromptAsTheSecond) {
     Session session(true, SCREENSHOT_DIR "/../player-rewinding-game.log",
-                    support::PrivatePulse::Sink::rewinding);
+                    SoundServer::rewindingPulse);
     ASSERT_EQ(session.launch(MELQUAD_EXECUTABLE), "");
     std::this_thread::sleep_for(2500ms);  // a person takes a moment to find Start
     Player player(session);
