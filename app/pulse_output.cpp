@@ -16,10 +16,11 @@ constexpr auto kConnect = 500ms;
 constexpr auto kStartPoll = 10ms;
 // The longest a clip waits for a busy sink before it is given up.
 constexpr auto kMostPreRoll = 2500ms;
-// PipeWire wakes the graph for a corked stream slowly (70-80 ms at its default quantum, against
-// about 14 ms for a stream left playing): within a run of clips the stream plays silence between
-// them, and it is corked once the run is over, so that nothing wakes at rest.
-constexpr auto kLinger = 2s;
+// PipeWire wakes the graph for a corked stream slowly (50-85 ms at its default quantum, against
+// 9-14 ms for a stream left playing): within a run of clips (a round's, with the announcement's
+// 2 s before its first colour) the stream plays silence between them, and it is corked once the
+// run is over, so that nothing wakes at rest (about 80 wake-ups a second while it plays).
+constexpr auto kLinger = 3s;
 
 class Lock {
 public:

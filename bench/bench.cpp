@@ -204,7 +204,7 @@ std::vector<Figure> rhythmOn(SoundServer kind, const std::string& name) {
 
 // The sound output in this process against private servers of the three kinds players have,
 // and the game's rhythm on each.
-std::vector<Figure> againstServers() {
+std::vector<Figure> againstServers(const std::string& only) {
     using bench::Kind;
     std::vector<Figure> out;
     auto add = [&](std::vector<Figure> figures) {
@@ -214,6 +214,8 @@ std::vector<Figure> againstServers() {
                                                   {Kind::exact, SoundServer::exactPulse},
                                                   {Kind::pipewire, SoundServer::pipewire}};
     for (const auto& [kind, session] : kinds) {
+        if (!only.empty() && std::string(bench::nameOf(kind)).find(only) == std::string::npos)
+            continue;
         {
             bench::PrivateServer server(kind);
             if (!server.start()) {
@@ -241,12 +243,14 @@ std::vector<Figure> headless() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    // --sound: the sound output's figures alone.
+    // --sound: the sound output's figures alone; --sound WORD: on the servers whose names hold
+    // it ("rewinding", "norewinds", "PipeWire").
     const bool soundOnly = argc > 1 && std::string(argv[1]) == "--sound";
+    const std::string only = soundOnly && argc > 2 ? argv[2] : "";
     if (argc > 1 && !soundOnly) program = argv[1];
     printMachine();
     std::vector<Figure> figures = soundOnly ? std::vector<Figure>{} : played();
-    for (auto& f : againstServers()) figures.push_back(std::move(f));
+    for (auto& f : againstServers(only)) figures.push_back(std::move(f));
     if (soundOnly) {
         std::printf("\n");
         bench::printTable(figures);
