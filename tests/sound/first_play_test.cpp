@@ -32,8 +32,8 @@ double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 enum class Kind { rewinding, exact, pipewire };
 
-std::string nameOf(const testing::TestParamInfo<Kind>& info) {
-    switch (info.param) {
+std::string nameOf(Kind kind) {
+    switch (kind) {
         case Kind::rewinding:
             return "PulseAudioRewindingSink";
         case Kind::exact:
@@ -43,6 +43,10 @@ std::string nameOf(const testing::TestParamInfo<Kind>& info) {
     }
     return {};
 }
+
+std::string testName(const testing::TestParamInfo<Kind>& info) { return nameOf(info.param); }
+
+void PrintTo(Kind kind, std::ostream* out) { *out << nameOf(kind); }
 
 // Watches a recording's file grow, to learn when each sample reached it: the monitor passes a
 // sample on once it is rendered, at or before it is heard.
@@ -192,6 +196,6 @@ TEST_P(FirstPlay, IsConnectedBeforeAndHeardWholeEvenIfTheSinkMakesItWait) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sound, FirstPlay,
-                         testing::Values(Kind::rewinding, Kind::exact, Kind::pipewire), nameOf);
+                         testing::Values(Kind::rewinding, Kind::exact, Kind::pipewire), testName);
 
 }  // namespace
