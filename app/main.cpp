@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,6 +28,25 @@ void startupMessages(QtMsgType type, const QMessageLogContext&, const QString& m
     std::_Exit(EXIT_FAILURE);
 }
 
+// Connects the sound output once the window's first frame is out: the first Start then finds a
+// ready stream on a sink that has had time to settle, and the frame waits for nothing.
+class PrepareSoundAfterFirstFrame final : public QObject {
+public:
+    explicit PrepareSoundAfterFirstFrame(Sound& sound) : sound_(sound) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] { sound_.prepare(); });
+        }
+        return false;
+    }
+
+private:
+    Sound& sound_;
+};
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -46,5 +67,8 @@ int main(int argc, char* argv[]) {
     game::ClockRandom random;
     TForm1 form(timing, media::embedded(), random);
     form.showAtHome();
+    // The window system's expose comes through the event loop, after this.
+    PrepareSoundAfterFirstFrame prepare(sound);
+    if (QWindow* window = form.windowHandle()) window->installEventFilter(&prepare);
     return QApplication::exec();
 }

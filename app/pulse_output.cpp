@@ -14,6 +14,13 @@ constexpr auto kReply = 250ms;
 constexpr auto kConnect = 500ms;
 // How often to ask whether a clip has started playing.
 constexpr auto kStartPoll = 10ms;
+// The longest a clip waits for a busy sink before it is given up.
+constexpr auto kMostPreRoll = 2500ms;
+// PipeWire wakes the graph for a corked stream slowly (50-85 ms at its default quantum, against
+// 9-14 ms for a stream left playing): within a run of clips (a round's, with the announcement's
+// 2 s before its first colour) the stream plays silence between them, and it is corked once the
+// run is over, so that nothing wakes at rest (about 80 wake-ups a second while it plays).
+constexpr auto kLinger = 3s;
 
 class Lock {
 public:
@@ -87,6 +94,7 @@ PulseOutput::~PulseOutput() {
     if (!loop_) return;
     pa_threaded_mainloop_stop(loop_.get());
     if (connectTimer_ != nullptr) pa_threaded_mainloop_get_api(loop_.get())->time_free(connectTimer_);
+    if (restTimer_ != nullptr) pa_threaded_mainloop_get_api(loop_.get())->time_free(restTimer_);
     if (stream_ != nullptr) {
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
         pa_stream_disconnect(stream_);
@@ -164,8 +172,12 @@ bool PulseOutput::play(std::span<const std::int16_t> samples, std::string& why) 
         why = error();
         return false;
     }
-    // A clip the server has not played by then is cut short, to keep the game's rhythm.
-    const auto giveUp = Clock::now() + lengthOf(samples.size()) + kReply;
+    const Clip clip{Clock::now(), lengthOf(samples.size())};
+    timing_ = {};
+    if (restTimer_ != nullptr) {
+        pa_threaded_mainloop_get_api(loop_.get())->time_free(restTimer_);
+        restTimer_ = nullptr;
+    }
     unref(pa_stream_flush(stream_, nullptr, nullptr));
     const bool written = pa_stream_write(stream_, samples.data(), samples.size_bytes(), nullptr,
                                          0, PA_SEEK_RELATIVE) == 0;
@@ -175,25 +187,41 @@ bool PulseOutput::play(std::span<const std::int16_t> samples, std::string& why) 
     // A live server acknowledges the drain within a quantum of the clip's end.
     if (written && pipewire_) {
         if (answered(pa_stream_update_timing_info(stream_, &onDone, loop_.get()),
-                     Clock::now() + kReply))
-            answered(pa_stream_drain(stream_, &onDone, loop_.get()), giveUp);
+                     Clock::now() + kReply)) {
+            const pa_timing_info* info = pa_stream_get_timing_info(stream_);
+            answered(pa_stream_drain(stream_, &onDone, loop_.get()),
+                     info != nullptr ? giveUpAt(*info, clip) : clip.called + clip.length + kReply);
+        }
     } else if (written) {
-        waitForEnd(giveUp);
+        waitForEnd(clip);
     }
-    unref(pa_stream_cork(stream_, 1, nullptr, nullptr));
-    unref(pa_stream_flush(stream_, nullptr, nullptr));
+    if (pipewire_ && written && error_ == 0)
+        restTimer_ = pa_context_rttime_new(context_, rtclockAt(Clock::now() + kLinger), &onRest, this);
+    else
+        rest();
     if (!written) fail(pa_context_errno(context_));
     if (error_ == 0) return true;
     why = error_ == PA_ERR_TIMEOUT ? "the sound server stopped answering" : error();
     return false;
 }
 
-// With the loop locked: waits until the last sample written has been heard, or until giveUp;
-// a server that misses a reply's deadline is given up. A prediction made before the stream is
-// seen playing may still move; one made after it is confirmed once.
-void PulseOutput::waitForEnd(Clock::time_point giveUp) {
+// With the loop locked: when to give the clip up, from when the server says it will be heard.
+// A sink still playing what it rendered before the stream lowered its latency (up to 2 s of
+// silence, on a sink that rewinds only a little) makes it wait: it is then played whole and late.
+Clock::time_point PulseOutput::giveUpAt(const pa_timing_info& info, const Clip& clip) {
+    const auto start = lastHeardAt(info) - clip.length;
+    timing_.late = std::clamp<Clock::duration>(start - clip.called, {}, kMostPreRoll);
+    return clip.called + timing_.late + clip.length + kReply;
+}
+
+// With the loop locked: waits until the last sample written has been heard, or until the server
+// has had time to play it; a server that misses a reply's deadline is given up. A prediction
+// made before the stream is seen playing may still move; one made after it is confirmed once.
+void PulseOutput::waitForEnd(const Clip& clip) {
+    auto giveUp = clip.called + clip.length + kReply;
     bool seenPlaying = false;
-    for (int confirmed = 0; confirmed < 2 && Clock::now() < giveUp;) {
+    int confirmed = 0;
+    while (confirmed < 2 && Clock::now() < giveUp) {
         if (!answered(pa_stream_update_timing_info(stream_, &onDone, loop_.get()),
                       std::min(giveUp, Clock::now() + kReply)))
             return;
@@ -202,11 +230,13 @@ void PulseOutput::waitForEnd(Clock::time_point giveUp) {
         // The whole clip was written at once: a stream that stops playing once it has started
         // has run out of it, which a confirmation asked just after the end may find.
         if (seenPlaying && !info->playing) return;
+        if (!seenPlaying) giveUp = giveUpAt(*info, clip);
         seenPlaying = seenPlaying || info->playing;
         const auto next = info->playing ? lastHeardAt(*info) : Clock::now() + kStartPoll;
         confirmed += info->playing;
         waitUntil([] { return false; }, std::min(giveUp, next));
     }
+    timing_.cut = confirmed < 2 && error_ == 0;
 }
 
 void PulseOutput::onContext(pa_context* context, void* userdata) {
@@ -259,6 +289,20 @@ void PulseOutput::onTimeout(pa_mainloop_api*, pa_time_event*, const struct timev
                             void* userdata) {
     auto* self = static_cast<PulseOutput*>(userdata);
     if (self->state() == State::connecting) self->fail(PA_ERR_TIMEOUT);
+}
+
+// With the loop locked: stops the stream, dropping whatever is left of the clip.
+void PulseOutput::rest() {
+    unref(pa_stream_cork(stream_, 1, nullptr, nullptr));
+    unref(pa_stream_flush(stream_, nullptr, nullptr));
+}
+
+void PulseOutput::onRest(pa_mainloop_api* api, pa_time_event* event, const struct timeval*,
+                         void* userdata) {
+    auto* self = static_cast<PulseOutput*>(userdata);
+    api->time_free(event);
+    self->restTimer_ = nullptr;
+    if (self->error_ == 0) self->rest();
 }
 
 void PulseOutput::onDone(pa_stream*, int, void* loop) {

@@ -29,12 +29,17 @@ public:
     bool refused() const;
 
     bool play(std::span<const std::int16_t> samples, std::string& why) override;
+    Timing timing() const override { return timing_; }
 
 private:
     struct LoopDeleter {
         void operator()(pa_threaded_mainloop* loop) const;
     };
     struct Deadline;
+    struct Clip {
+        Clock::time_point called;
+        Clock::duration length;
+    };
 
     PulseOutput() = default;
     bool start();
@@ -44,21 +49,27 @@ private:
     bool waitUntil(const auto& done, Clock::time_point deadline);
     bool complete(pa_operation* operation, Clock::time_point deadline);
     bool answered(pa_operation* operation, Clock::time_point deadline);
-    void waitForEnd(Clock::time_point giveUp);
+    Clock::time_point giveUpAt(const pa_timing_info& info, const Clip& clip);
+    void waitForEnd(const Clip& clip);
+    void rest();
 
     static void onContext(pa_context* context, void* self);
     static void onServer(pa_context* context, const pa_server_info* info, void* self);
     static void onStream(pa_stream* stream, void* self);
     static void onTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
     static void onDone(pa_stream*, int, void* self);
+    static void onRest(pa_mainloop_api* api, pa_time_event* event, const struct timeval*,
+                       void* self);
 
     std::unique_ptr<pa_threaded_mainloop, LoopDeleter> loop_;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     pa_time_event* connectTimer_ = nullptr;
+    pa_time_event* restTimer_ = nullptr;  // corks a stream left playing after a clip
     std::chrono::microseconds target_{};
     bool pipewire_ = false;
     int error_ = 0;  // once failed
+    Timing timing_;
 };
 
 }  // namespace sound

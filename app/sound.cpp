@@ -18,6 +18,9 @@ using sound::Clock;
 constexpr auto kRetryInterval = 2s;
 // How long a play waits for a connection being made: a local server answers in milliseconds.
 constexpr auto kConnectWait = 250ms;
+// A clip that starts later than this after its play was held up by the server, which the player
+// can hear.
+constexpr auto kLateStart = 100ms;
 
 std::uint32_t le(const std::uint8_t* p, int bytes) {
     std::uint32_t value = 0;
@@ -66,25 +69,35 @@ Clip decode(std::span<const std::uint8_t> wave) {
 // silence where neither can be had.
 class Sound::Engine {
 public:
+    void prepare();
     void play(std::span<const std::int16_t> samples, Clock::time_point start);
 
 private:
     sound::Output* output(Clock::time_point start);
     sound::Output* connected(Clock::time_point start);
     void report(bool nowSilent, const std::string& what);
+    void reportTiming(const sound::Output& out);
 
     std::unique_ptr<sound::PulseOutput> pulse_;
     std::unique_ptr<sound::AlsaOutput> alsa_;
     bool serverSeen_ = false;  // a sound server has answered since the program started
     Clock::time_point retryAt_{};
     bool silent_ = false;  // the player has been told that there is no sound
+    bool held_ = false;    // the player has been told that sounds come late or cut short
 };
+
+void Sound::Engine::prepare() {
+    const auto now = Clock::now();
+    if (pulse_ || alsa_ || now < retryAt_) return;
+    retryAt_ = now + kRetryInterval;
+    pulse_ = sound::PulseOutput::connect();
+}
 
 void Sound::Engine::play(std::span<const std::int16_t> samples, Clock::time_point start) {
     sound::Output* out = output(start);
     if (out == nullptr) return;
     std::string why;
-    if (out->play(samples, why)) return;
+    if (out->play(samples, why)) return reportTiming(*out);
     report(true, why);
     // Both are torn down without waiting on anything.
     pulse_.reset();
@@ -140,9 +153,24 @@ void Sound::Engine::report(bool nowSilent, const std::string& what) {
         std::fprintf(stderr, "melquad: sound output is back\n");
 }
 
+// One line when clips start coming late or cut short, not one for each such clip.
+void Sound::Engine::reportTiming(const sound::Output& out) {
+    const sound::Output::Timing timing = out.timing();
+    const bool held = timing.cut || timing.late > kLateStart;
+    if (held && !held_) {
+        const auto late = std::chrono::duration_cast<std::chrono::milliseconds>(timing.late);
+        std::fprintf(stderr, "melquad: a sound %s %lld ms late: the sound server was busy\n",
+                     timing.cut ? "was cut short, having started" : "started",
+                     static_cast<long long>(late.count()));
+    }
+    held_ = held;
+}
+
 Sound::Sound() : engine_(std::make_unique<Engine>()) {}
 
 Sound::~Sound() = default;
+
+void Sound::prepare() { engine_->prepare(); }
 
 void Sound::play(std::span<const std::uint8_t> wave) {
     const auto start = Clock::now();

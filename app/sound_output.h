@@ -22,6 +22,13 @@ public:
     // Plays the samples and returns once the last has been heard, or false (with the reason)
     // once the output has failed; a failed output is not used again.
     virtual bool play(std::span<const std::int16_t> samples, std::string& why) = 0;
+
+    // How the last clip played: how long after its play it started, and whether it was cut short.
+    struct Timing {
+        Clock::duration late{};
+        bool cut = false;
+    };
+    virtual Timing timing() const { return {}; }
 };
 
 }  // namespace sound

@@ -167,25 +167,66 @@ std::vector<Figure> played() {
             {"CPU time in 10 s at rest", "<= 2 ms", "ms", {atRest}}};
 }
 
-// The sound output in this process against a private PulseAudio and a private PipeWire.
-std::vector<Figure> againstServers() {
+// The game's rhythm on a sound server players have, Start pressed a few seconds after the
+// window shows, as a person would.
+std::vector<Figure> rhythmOn(SoundServer kind, const std::string& name) {
+    Session session(true, {}, kind);
+    const std::string problem = session.launch(program);
+    if (!problem.empty()) {
+        std::cerr << "bench: " << name << ": " << problem << "\n";
+        return {};
+    }
+    std::this_thread::sleep_for(2500ms);
+    Player player(session);
+    if (!play(player)) std::cerr << "bench: " << name << ": the play went wrong; figures are partial\n";
+    player.pressEnd();
+    session.game().wait(10s);
+    const auto& starts = player.startToWhite();
+    std::vector<double> late[3];  // the first round, the second, the later ones
+    for (std::size_t i = 0; i < starts.size(); ++i)
+        late[std::min<std::size_t>(i, 2)].push_back(ms(starts[i]) - 3681);
+    const std::string n = name + ": ";
+    const std::string second = late[1].empty() ? "?" : std::to_string(late[1].front() + 5);
+    Figure length{n + "flash length - (100 ms + clip)",
+                  kind == SoundServer::pipewire ? "<= 25 / 45 ms" : "<= 5 / 8 ms", "ms", {}};
+    for (const Flash& f : player.flashes())
+        if (f.of == 1)
+            length.values.push_back(ms(f.off - f.on - 100ms - lengthOf(clipOf(f.letter))));
+    Figure face{n + "Judge to smiling face - ATARI length", "<= 45 ms", "ms", {}};
+    for (auto d : player.judgeToSmile()) face.values.push_back(ms(d - lengthOf("ATARI")));
+    return {{n + "Start to first white - 3681 ms, first round", "<= " + second.substr(0, 5) + " ms",
+             "ms", late[0]},
+            {n + "Start to first white - 3681 ms, second round", "", "ms", late[1]},
+            {n + "Start to first white - 3681 ms, later rounds", "<= 45 ms", "ms", late[2]},
+            length,
+            face};
+}
+
+// The sound output in this process against private servers of the three kinds players have,
+// and the game's rhythm on each.
+std::vector<Figure> againstServers(const std::string& only) {
+    using bench::Kind;
     std::vector<Figure> out;
-    {
-        support::TempDir folder("melquad_bench_pulse");
-        support::PrivatePulse pulse(folder.path(), true);
-        if (pulse.start())
-            out = bench::soundFigures({"PulseAudio", pulse.address(), {pulse.pid()}, false});
-        else
-            std::cerr << "bench: no private PulseAudio\n";
+    auto add = [&](std::vector<Figure> figures) {
+        for (auto& f : figures) out.push_back(std::move(f));
+    };
+    const std::pair<Kind, SoundServer> kinds[] = {{Kind::rewinding, SoundServer::rewindingPulse},
+                                                  {Kind::exact, SoundServer::exactPulse},
+                                                  {Kind::pipewire, SoundServer::pipewire}};
+    for (const auto& [kind, session] : kinds) {
+        if (!only.empty() && std::string(bench::nameOf(kind)).find(only) == std::string::npos)
+            continue;
+        {
+            bench::PrivateServer server(kind);
+            if (!server.start()) {
+                std::cerr << "bench: a private server did not come up; its figures are left out\n";
+                continue;
+            }
+            add(bench::soundFigures(server.server()));
+        }
+        add(bench::firstPlayFigures(kind));
+        add(rhythmOn(session, bench::nameOf(kind)));
     }
-    support::TempDir folder("melquad_bench_pipewire");
-    support::PrivatePipeWire pipewire(folder.path());
-    if (!support::PrivatePipeWire::available() || !pipewire.start()) {
-        std::cerr << "bench: no private PipeWire; its figures are left out\n";
-        return out;
-    }
-    for (auto& f : bench::soundFigures({"PipeWire", pipewire.address(), pipewire.serverPids(), true}))
-        out.push_back(std::move(f));
     return out;
 }
 
@@ -202,12 +243,14 @@ std::vector<Figure> headless() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    // --sound: the sound output's figures alone.
+    // --sound: the sound output's figures alone; --sound WORD: on the servers whose names hold
+    // it ("rewinding", "norewinds", "PipeWire").
     const bool soundOnly = argc > 1 && std::string(argv[1]) == "--sound";
+    const std::string only = soundOnly && argc > 2 ? argv[2] : "";
     if (argc > 1 && !soundOnly) program = argv[1];
     printMachine();
     std::vector<Figure> figures = soundOnly ? std::vector<Figure>{} : played();
-    for (auto& f : againstServers()) figures.push_back(std::move(f));
+    for (auto& f : againstServers(only)) figures.push_back(std::move(f));
     if (soundOnly) {
         std::printf("\n");
         bench::printTable(figures);

@@ -31,14 +31,14 @@ std::pair<std::string, std::string> columns(const std::vector<double>& values,
 }  // namespace
 
 void printTable(const std::vector<Figure>& figures) {
-    std::printf("%-52s %-14s %4s %11s %11s   %s\n", "figure", "goal", "n", "median", "p95",
+    std::printf("%-72s %-14s %4s %11s %11s   %s\n", "figure", "goal", "n", "median", "p95",
                 "floor: median / p95");
     for (const Figure& f : figures) {
         const std::string unit = f.unit.empty() ? "" : " " + f.unit;
         const auto [med, p95] = columns(f.values, unit);
         const auto [floorMed, floorP95] = columns(f.floor, unit);
         const std::string floor = f.floor.empty() ? "" : floorMed + " / " + floorP95;
-        std::printf("%-52s %-14s %4zu %11s %11s   %s\n", f.name.c_str(), f.goal.c_str(),
+        std::printf("%-72s %-14s %4zu %11s %11s   %s\n", f.name.c_str(), f.goal.c_str(),
                     f.values.size(), med.c_str(), p95.c_str(), floor.c_str());
     }
 }

@@ -8,12 +8,16 @@
 #include <iostream>
 #include <thread>
 
+#include <pulse/simple.h>
+
 #include "app/pulse_output.h"
 #include "app/sound.h"
 #include "child.h"
 #include "clips.h"
 #include "media/embedded.h"
 #include "monitor.h"
+#include "pulse.h"
+#include "temp_dir.h"
 
 namespace bench {
 
@@ -48,10 +52,26 @@ std::pair<std::size_t, std::size_t> soundingSpan(std::span<const std::uint8_t> c
     return {first, last};
 }
 
-// Finds each play in the recording as the first sounding stretch after its call and after the
-// previous play; a stretch longer than its clip has a click at an end, one with 2 ms or more of
-// silence inside is broken. The monitor passes samples on as the sink renders them, ahead of
-// playing them.
+// The monitor of a sink that rewinds blanks up to one rewind (about 110 bytes) at a clip's start.
+constexpr std::size_t kBlanked = 128;
+
+// Where a clip's samples, less those a rewind may blank, are found byte for byte from `from` on,
+// within two seconds; samples.size() where they are not (PipeWire resamples them).
+std::size_t exactly(const std::vector<std::uint8_t>& samples, std::span<const std::uint8_t> clip,
+                    std::size_t from) {
+    if (clip.size() <= 2 * kBlanked || from >= samples.size()) return samples.size();
+    const auto tail = clip.subspan(kBlanked);
+    const auto end = samples.begin() + static_cast<std::ptrdiff_t>(
+                                           std::min(samples.size(), from + clip.size() + 44100));
+    const auto at = std::search(samples.begin() + static_cast<std::ptrdiff_t>(from), end,
+                                tail.begin(), tail.end());
+    return at == end ? samples.size() : static_cast<std::size_t>(at - samples.begin()) - kBlanked;
+}
+
+// Finds each play in the recording: its samples byte for byte where the server keeps them, else
+// the first sounding stretch after its call and after the previous play; a stretch longer than
+// its clip has a click at an end, one with 2 ms or more of silence inside is broken. The monitor
+// passes samples on as the sink renders them, ahead of playing them.
 std::vector<Heard> hear(const Recording& recording, const std::vector<Play>& plays) {
     std::vector<Heard> out;
     const Timeline line = recording.fit(plays.front().called, plays.back().returned + 100ms);
@@ -60,31 +80,42 @@ std::vector<Heard> hear(const Recording& recording, const std::vector<Play>& pla
     for (const Play& play : plays) {
         const auto clip = player::samplesOf(play.clip);
         const auto [first, last] = soundingSpan(clip);
-        std::size_t f = std::max(from, line.index(play.called - play.renderAhead - 1ms));
-        while (f < samples.size() && !sounding(samples[f])) ++f;
+        const std::size_t called = std::max(from, line.index(play.called - play.renderAhead - 1ms));
+        std::size_t f = exactly(samples, clip, called - std::min(called, kBlanked));
+        std::size_t l = f + clip.size() - 1, longestQuiet = 0;
+        const bool exact = f < samples.size();
+        if (!exact) {
+            f = called;
+            while (f < samples.size() && !sounding(samples[f])) ++f;
+        }
         if (f >= samples.size()) {
             std::cerr << "bench: a play of " << play.clip << " was not heard\n";
             continue;
         }
-        std::size_t l = f, quiet = 0, longestQuiet = 0;
-        const std::size_t limit = std::min(samples.size(), f + clip.size() + 1102);
-        for (std::size_t i = f; i < limit && quiet < 1102; ++i) {
-            if (sounding(samples[i])) {
-                longestQuiet = std::max(longestQuiet, quiet);
-                quiet = 0;
-                l = i;
-            } else {
-                ++quiet;
+        if (!exact) {
+            std::size_t quiet = 0;
+            l = f;
+            const std::size_t limit = std::min(samples.size(), f + clip.size() + 1102);
+            for (std::size_t i = f; i < limit && quiet < 1102; ++i) {
+                if (sounding(samples[i])) {
+                    longestQuiet = std::max(longestQuiet, quiet);
+                    quiet = 0;
+                    l = i;
+                } else {
+                    ++quiet;
+                }
             }
+            f -= std::min(f, first);
+            l += clip.size() - 1 - last;
         }
         from = l + 1;
         if (!play.counted) continue;
-        const auto onset = line.at(f - std::min(f, first)) + play.renderAhead;
-        const auto end = line.at(l + (clip.size() - 1 - last)) + play.renderAhead;
+        const auto onset = line.at(f) + play.renderAhead;
+        const auto end = line.at(l) + play.renderAhead;
         const auto length = player::samplesLength(clip.size());
+        const bool click = !exact && l - f > clip.size() + 22;
         out.push_back({ms(onset - play.called), ms(play.returned - end),
-                       ms(play.returned - play.called - length),
-                       l - f > last - first + 22, longestQuiet >= 44});
+                       ms(play.returned - play.called - length), click, longestQuiet >= 44});
     }
     return out;
 }
@@ -96,6 +127,50 @@ std::vector<std::int16_t> wide(std::span<const std::uint8_t> clip) {
 }
 
 using Player = std::function<void(const std::string& clip)>;
+
+// The floor: on PulseAudio the game's own kind of stream with the smallest block the server
+// gives; on PipeWire the simplest client, a stream kept playing and drained after each clip.
+// It is connected only for its own plays, since its stream changes the sink or the graph for
+// every stream.
+class Floor {
+public:
+    explicit Floor(bool pipewire) : pipewire_(pipewire) {}
+    ~Floor() { close(); }
+    Floor(const Floor&) = delete;
+    Floor& operator=(const Floor&) = delete;
+
+    void open() {
+        if (pipewire_) {
+            const pa_sample_spec spec{PA_SAMPLE_S16NE, 22050, 1};
+            simple_ = pa_simple_new(nullptr, "melquad-bench-floor", PA_STREAM_PLAYBACK, nullptr,
+                                    "floor", &spec, nullptr, nullptr, nullptr);
+            return;
+        }
+        output_ = sound::PulseOutput::connect(std::chrono::microseconds(500));
+        output_->wait(Clock::now() + 1s);
+    }
+    void play(const std::string& clip) {
+        if (!simple_ && !output_) open();
+        const auto samples = wide(player::samplesOf(clip));
+        if (simple_ != nullptr) {
+            pa_simple_write(simple_, samples.data(), samples.size() * 2, nullptr);
+            pa_simple_drain(simple_, nullptr);
+            return;
+        }
+        std::string why;
+        output_->play(samples, why);
+    }
+    void close() {
+        if (simple_ != nullptr) pa_simple_free(simple_);
+        simple_ = nullptr;
+        output_.reset();
+    }
+
+private:
+    bool pipewire_;
+    pa_simple* simple_ = nullptr;
+    std::unique_ptr<sound::PulseOutput> output_;
+};
 
 // Plays kPlays clips with a flash's gap between them, after one that is not counted.
 std::vector<Play> playRound(const Player& play, Monitor& monitor) {
@@ -162,27 +237,18 @@ std::vector<Figure> soundFigures(const Server& server) {
     std::this_thread::sleep_for(1s);
     auto sound = std::make_unique<Sound>();
     const Player game = [&](const std::string& clip) { sound->play(media::embedded().find(clip).bytes); };
-    // The floor: the same stream with the smallest block the server gives, connected only for
-    // its own rounds, since it sets the sink's block for every stream.
-    std::unique_ptr<sound::PulseOutput> floorOutput;
-    const Player floor = [&](const std::string& clip) {
-        if (!floorOutput) {
-            floorOutput = sound::PulseOutput::connect(std::chrono::microseconds(500));
-            floorOutput->wait(Clock::now() + 1s);
-        }
-        std::string why;
-        floorOutput->play(wide(player::samplesOf(clip)), why);
-    };
+    Floor floorOutput(server.pipewire);
+    const Player floor = [&](const std::string& clip) { floorOutput.play(clip); };
     std::vector<Play> plays[4];
     plays[0] = playRound(game, monitor);
     plays[1] = playRound(floor, monitor);
-    floorOutput.reset();
+    floorOutput.close();
     {
         support::Child stress({"stress-ng", "--cpu", "2", "--quiet"});
         std::this_thread::sleep_for(1s);
         plays[2] = playRound(game, monitor);
         plays[3] = playRound(floor, monitor);
-        floorOutput.reset();
+        floorOutput.close();
     }
     std::printf("  %s: the sink renders %.1f ms ahead for the game's stream, %.1f ms for the "
                 "floor's\n",
@@ -231,7 +297,7 @@ std::vector<Figure> soundFigures(const Server& server) {
     const auto broken = [](const Heard& h) { return double(h.broken); };
     const std::string n = server.name + ": ";
     const bool pw = server.pipewire;
-    const Figure length{n + "play() length - clip length", "", "ms",
+    const Figure length{n + "later plays: play() - clip", pw ? "" : "<= 2 / 5 ms", "ms",
                         values(0, late), values(1, late)};
     const Figure clicks{n + "clips with a click at an end, of 32", "0", "", count(0, click),
                         count(1, click)};
@@ -240,15 +306,108 @@ std::vector<Figure> soundFigures(const Server& server) {
     // Through PipeWire's pulse server the monitor's deliveries are resampled and batched, and
     // the fitted line puts onsets before the calls: only lengths, clicks and rest are kept.
     if (pw) return {length, clicks, atRest};
-    return {{n + "first sample heard - play() called", "<= 3 / 5 ms", "ms", values(0, onset),
+    return {{n + "later plays: onset after play()", "<= 3 / 5 ms", "ms", values(0, onset),
              values(1, onset)},
-            {n + "play() return - last sample heard", "0 .. +1 ms", "ms", values(0, back),
+            {n + "later plays: return - last sample heard", "0 .. +1 ms", "ms", values(0, back),
              values(1, back)},
             length,
             clicks,
             {n + "clips broken under stress-ng --cpu 2, of 32", "0", "", count(2, broken),
              count(3, broken)},
             atRest};
+}
+
+namespace {
+
+constexpr int kFirstPlays = 16;
+// How long after the window shows a person presses Start, at the soonest.
+constexpr auto kFindStart = 2500ms;
+
+// One first play through each, on one fresh server: the game's, then the floor's once the
+// game's stream is gone.
+bool firstPlays(Kind kind, std::vector<Heard>& game, std::vector<Heard>& floor) {
+    PrivateServer running(kind);
+    if (!running.start()) return false;
+    const Server server = running.server();
+    setenv("PULSE_SERVER", server.address.c_str(), 1);
+    Monitor monitor(server.address, "melquad_test.monitor", server.pipewire ? 470 : 0);
+    const auto& clip = media::embedded().find("START");
+    std::vector<Play> plays;
+    {
+        Sound sound;
+        sound.prepare();
+        std::this_thread::sleep_for(kFindStart);
+        const auto called = Clock::now();
+        sound.play(clip.bytes);
+        plays.push_back({"START", called, Clock::now(), true, monitor.renderAhead()});
+    }
+    {
+        Floor output(server.pipewire);
+        output.open();
+        std::this_thread::sleep_for(kFindStart);
+        const auto called = Clock::now();
+        output.play("START");
+        plays.push_back({"START", called, Clock::now(), true, monitor.renderAhead()});
+        std::this_thread::sleep_for(300ms);
+    }
+    const Recording recording = monitor.finish();
+    for (std::size_t i = 0; i < plays.size(); ++i)
+        for (const Heard& h : hear(recording, {plays[i]})) (i == 0 ? game : floor).push_back(h);
+    return true;
+}
+
+}  // namespace
+
+const char* nameOf(Kind kind) {
+    switch (kind) {
+        case Kind::rewinding:
+            return "PulseAudio, rewinding sink";
+        case Kind::exact:
+            return "PulseAudio, norewinds sink";
+        case Kind::pipewire:
+            return "PipeWire";
+    }
+    return "";
+}
+
+bool PrivateServer::start() {
+    if (kind_ == Kind::pipewire) {
+        pipewire_ = std::make_unique<support::PrivatePipeWire>(folder_.path());
+        return support::PrivatePipeWire::available() && pipewire_->start();
+    }
+    pulse_ = std::make_unique<support::PrivatePulse>(
+        folder_.path(), true,
+        kind_ == Kind::exact ? support::PrivatePulse::Sink::exact
+                             : support::PrivatePulse::Sink::rewinding);
+    return pulse_->start();
+}
+
+Server PrivateServer::server() const {
+    if (pipewire_) return {nameOf(kind_), pipewire_->address(), pipewire_->serverPids(), true};
+    return {nameOf(kind_), pulse_->address(), {pulse_->pid()}, false};
+}
+
+std::vector<Figure> firstPlayFigures(Kind kind) {
+    std::vector<Heard> game, floor;
+    for (int run = 0; run < kFirstPlays; ++run)
+        if (!firstPlays(kind, game, floor)) {
+            std::cerr << "bench: no private " << nameOf(kind) << "\n";
+            return {};
+        }
+    auto values = [](const std::vector<Heard>& heard, double Heard::*field) {
+        std::vector<double> out;
+        for (const Heard& h : heard) out.push_back(h.*field);
+        return out;
+    };
+    const std::string n = std::string(nameOf(kind)) + ": first play: ";
+    std::vector<Figure> out{{n + "play() - clip", "<= 5 / 10 ms", "ms", values(game, &Heard::lateMs),
+                             values(floor, &Heard::lateMs)}};
+    if (kind == Kind::pipewire) return out;
+    out.push_back({n + "onset after play()", "<= 3 / 5 ms", "ms", values(game, &Heard::onsetMs),
+                   values(floor, &Heard::onsetMs)});
+    out.push_back({n + "return - last sample heard", "0 .. +1 ms", "ms", values(game, &Heard::returnMs),
+                   values(floor, &Heard::returnMs)});
+    return out;
 }
 
 }  // namespace bench

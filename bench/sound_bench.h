@@ -2,10 +2,13 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "figures.h"
+#include "pulse.h"
+#include "temp_dir.h"
 
 namespace bench {
 
@@ -16,6 +19,29 @@ struct Server {
     std::vector<pid_t> pids;
     bool pipewire = false;
 };
+
+// The servers players have: PulseAudio with a desktop's rewinding sink, PulseAudio rendering only
+// what it plays, and PipeWire with its pulse server at its default quantum.
+enum class Kind { rewinding, exact, pipewire };
+const char* nameOf(Kind kind);
+
+// A private server of a kind, in a folder of its own, stopped with the object.
+class PrivateServer {
+public:
+    explicit PrivateServer(Kind kind) : kind_(kind) {}
+    bool start();
+    Server server() const;
+
+private:
+    Kind kind_;
+    support::TempDir folder_{"melquad_bench_sound"};
+    std::unique_ptr<support::PrivatePulse> pulse_;
+    std::unique_ptr<support::PrivatePipeWire> pipewire_;
+};
+
+// The game's first play, each on a server started for it, played as a person would: the
+// program is up (the output prepared) a few seconds before the first Start. The floor beside.
+std::vector<Figure> firstPlayFigures(Kind kind);
 
 // The game's sound output played in this process, with the physical floor (the same stream
 // with the smallest block) beside each figure: onset, return, clicks, clips broken under load,

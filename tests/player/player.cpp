@@ -49,7 +49,8 @@ std::uint32_t normalColour(char letter) {
     return 0;
 }
 
-Session::Session(bool sound, std::string logFile) : sound_(sound), logFile_(std::move(logFile)) {}
+Session::Session(bool sound, std::string logFile, SoundServer server)
+    : sound_(sound), logFile_(std::move(logFile)), kind_(server) {}
 
 // The game goes first: the servers it uses are stopped after it.
 Session::~Session() {
@@ -63,11 +64,9 @@ std::string Session::launch(const std::string& executable) {
         "unix:" +
         (std::filesystem::temp_directory_path() / "melquad_no_sound_server" / "native").string();
     if (sound_) {
-        server_ = std::make_unique<support::PrivatePulse>(soundFolder_.path(), true);
-        if (!server_->start()) return "the private sound server did not come up";
-        recorder_ =
-            std::make_unique<support::Recorder>(*server_, soundFolder_.path() / "recording.wav");
-        pulse = server_->address();
+        const std::string problem = startSound();
+        if (!problem.empty()) return problem;
+        pulse = server_ ? server_->address() : pipewire_->address();
     }
     game_ = std::make_unique<support::Child>(
         std::vector<std::string>{executable},
@@ -91,6 +90,26 @@ std::string Session::launch(const std::string& executable) {
     if (!eyes_->waitFor(from, atRest, 10s)) return "the board was not painted";
     // The game's stream is connected by now, and sets how far ahead the sink renders.
     if (server_) renderAhead_ = server_->renderAhead();
+    return {};
+}
+
+std::string Session::startSound() {
+    using support::Recorder;
+    const auto file = soundFolder_.path() / "recording.wav";
+    if (kind_ == SoundServer::pipewire) {
+        pipewire_ = std::make_unique<support::PrivatePipeWire>(soundFolder_.path());
+        if (!support::PrivatePipeWire::available() || !pipewire_->start())
+            return "the private PipeWire did not come up";
+        recorder_ = std::make_unique<Recorder>(pipewire_->address(), file, Recorder::Asks::nothing);
+        return {};
+    }
+    const bool exact = kind_ == SoundServer::exactPulse;
+    server_ = std::make_unique<support::PrivatePulse>(
+        soundFolder_.path(), true,
+        exact ? support::PrivatePulse::Sink::exact : support::PrivatePulse::Sink::rewinding);
+    if (!server_->start()) return "the private sound server did not come up";
+    recorder_ = std::make_unique<Recorder>(
+        *server_, file, exact ? Recorder::Asks::smallLatency : Recorder::Asks::nothing);
     return {};
 }
 

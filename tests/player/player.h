@@ -50,12 +50,19 @@ struct Flash {
     int repeat = 0, of = 1;
 };
 
+// The sound server a session starts: PulseAudio with a sink that renders only what it plays
+// (recorded byte for byte), PulseAudio with a desktop's rewinding sink, or PipeWire with its pulse
+// server. The last two are recorded by a client that asks for no latency, which would change how
+// far ahead the sink renders, or the graph's quantum.
+enum class SoundServer { exactPulse, rewindingPulse, pipewire };
+
 // The game running on an X server, with or without a private sound server.
 class Session {
 public:
     // With sound: a private server whose sink is recorded. Without: the game is pointed at a
     // server that does not exist.
-    explicit Session(bool sound, std::string logFile = {});
+    explicit Session(bool sound, std::string logFile = {},
+                     SoundServer server = SoundServer::exactPulse);
     ~Session();
 
     // Starts the game and waits for its board; empty on success, else what went wrong.
@@ -71,11 +78,15 @@ public:
     std::chrono::microseconds renderAhead() const { return renderAhead_; }
 
 private:
+    std::string startSound();  // empty on success, else what went wrong
+
     bool sound_;
     std::string logFile_;
+    SoundServer kind_;
     XServer x_;
     support::TempDir soundFolder_{"melquad_player"};
     std::unique_ptr<support::PrivatePulse> server_;
+    std::unique_ptr<support::PrivatePipeWire> pipewire_;
     std::unique_ptr<support::Recorder> recorder_;
     std::unique_ptr<support::Child> game_;
     std::unique_ptr<Screen> hands_;

@@ -193,6 +193,40 @@ TEST_F(Play, ThreeLevelsAndAMissWithEveryClipHeardOnCue) {
                  {-watcherDelayMs, -watcherDelayMs, 30, 120, 250});
 }
 
+// A desktop's sink rewinds only a little and, with no client asking it for a small latency,
+// renders seconds ahead at rest: the game's stream is made while the board is shown, so that the
+// first round starts as promptly as the second and its start clip is heard to its end.
+TEST_F(Play, FirstRoundOnARewindingSinkAsPromptAsTheSecond) {
+    Session session(true, SCREENSHOT_DIR "/../player-rewinding-game.log",
+                    SoundServer::rewindingPulse);
+    ASSERT_EQ(session.launch(MELQUAD_EXECUTABLE), "");
+    std::this_thread::sleep_for(2500ms);  // a person takes a moment to find Start
+    Player player(session);
+    const std::string first = player.playRound(2);
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_TRUE(player.enter(first));
+    ASSERT_TRUE(player.judge(Player::Verdict::Right, first));
+    ASSERT_EQ(player.playRound(3).size(), 3u);
+    player.pressEnd();
+    EXPECT_TRUE(session.game().wait(10s).has_value()) << "the game did not end after End";
+
+    const double firstRound = ms(player.startToWhite()[0]), second = ms(player.startToWhite()[1]);
+    std::cout << "  Start to the first white: first round " << firstRound << " ms, second "
+              << second << " ms\n";
+    EXPECT_LE(firstRound, second + 10) << "the first round waited on the sound output";
+    // The monitor blanks up to one rewind (about 110 bytes) at a clip's start.
+    const auto recording = session.recorder()->finish();
+    const auto start = samplesOf("START");
+    const auto tail = start.subspan(128);
+    int heard = 0;
+    for (auto from = recording.begin();; ++heard) {
+        from = std::search(from, recording.end(), tail.begin(), tail.end());
+        if (from == recording.end()) break;
+        from += static_cast<std::ptrdiff_t>(tail.size());
+    }
+    EXPECT_EQ(heard, 2) << "a round's start clip was cut short";
+}
+
 TEST_F(Play, SameRhythmWithoutAnySoundServer) {
     Session session(false, SCREENSHOT_DIR "/../player-silent-game.log");
     const std::string problem = session.launch(MELQUAD_EXECUTABLE);

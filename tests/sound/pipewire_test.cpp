@@ -20,27 +20,6 @@ using Clock = std::chrono::steady_clock;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-bool sounding(std::uint8_t sample) { return std::abs(sample - 128) > 1; }
-
-// The stretches of sound in a recording, as [first, end) pairs, and how many sounding samples
-// each holds. Stretches closer than 50 ms are one: a graph starved by the machine's load inserts
-// short gaps of silence into a clip, which are the rig's, not the player's.
-struct Stretch {
-    std::size_t first, end, sounding;
-};
-
-std::vector<Stretch> stretches(const Bytes& recording) {
-    constexpr std::size_t gap = 22050 / 20;
-    std::vector<Stretch> out;
-    for (std::size_t i = 0; i < recording.size(); ++i) {
-        if (!sounding(recording[i])) continue;
-        if (out.empty() || i - out.back().end >= gap) out.push_back({i, i, 0});
-        out.back().end = i + 1;
-        ++out.back().sounding;
-    }
-    return out;
-}
-
 // The graph resamples the clips (22050 Hz to its own rate and back), so they are found as
 // stretches of sound with about as many sounding samples as the clips have; PipeWire's fill of a
 // stream's gaps with full-scale samples, a click at each clip's end, would add a quantum's worth.

@@ -1,6 +1,7 @@
 #include "tests/sound/test_clips.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -46,4 +47,18 @@ bool silent(const Bytes& bytes, std::size_t from, std::size_t to) {
     return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(from),
                        bytes.begin() + static_cast<std::ptrdiff_t>(to),
                        [](std::uint8_t s) { return s == 0x80; });
+}
+
+bool sounding(std::uint8_t sample) { return std::abs(sample - 128) > 1; }
+
+std::vector<Stretch> stretches(const Bytes& recording) {
+    constexpr std::size_t gap = 22050 / 20;
+    std::vector<Stretch> out;
+    for (std::size_t i = 0; i < recording.size(); ++i) {
+        if (!sounding(recording[i])) continue;
+        if (out.empty() || i - out.back().end >= gap) out.push_back({i, i, 0});
+        out.back().end = i + 1;
+        ++out.back().sounding;
+    }
+    return out;
 }

@@ -24,3 +24,14 @@ std::size_t find(const Bytes& bytes, const Bytes& run, std::size_t from = 0);
 
 // Whether bytes[from, to) is all silence (0x80).
 bool silent(const Bytes& bytes, std::size_t from, std::size_t to);
+
+// Whether a recorded sample is more than a step away from silence.
+bool sounding(std::uint8_t sample);
+
+// The stretches of sound in a recording, as [first, end) pairs, and how many sounding samples
+// each holds. Stretches closer than 50 ms are one: a graph starved by the machine's load inserts
+// short gaps of silence into a clip, which are the rig's, not the player's.
+struct Stretch {
+    std::size_t first, end, sounding;
+};
+std::vector<Stretch> stretches(const Bytes& recording);

@@ -38,8 +38,8 @@ bool PrivatePulse::available() {
     return output("for p in pulseaudio parec pactl; do command -v $p; done | wc -l") == "3\n";
 }
 
-PrivatePulse::PrivatePulse(fs::path folder, bool realtime)
-    : folder_(std::move(folder)), realtime_(realtime) {}
+PrivatePulse::PrivatePulse(fs::path folder, bool realtime, Sink kind)
+    : folder_(std::move(folder)), realtime_(realtime), kind_(kind) {}
 
 bool PrivatePulse::start() {
     server_.reset();
@@ -53,10 +53,10 @@ bool PrivatePulse::start() {
             "module-native-protocol-unix socket=" + (folder_ / "native").string() +
                 " auth-anonymous=1",
             "-L",
-            // Rewinds would re-render what the monitor has already passed on: the sink renders
-            // only what it plays.
-            std::string("module-null-sink format=u8 rate=22050 channels=1 norewinds=1 sink_name=") +
-                sink},
+            // Rewinds would re-render what the monitor has already passed on: an exact sink
+            // renders only what it plays.
+            std::string("module-null-sink format=u8 rate=22050 channels=1 ") +
+                (kind_ == Sink::exact ? "norewinds=1 " : "") + "sink_name=" + sink},
         std::vector<std::string>{"HOME=" + folder_.string(),
                                  "PULSE_RUNTIME_PATH=" + (folder_ / "runtime").string(), "DISPLAY"},
         (folder_ / "server.log").string());
@@ -96,12 +96,19 @@ std::chrono::microseconds PrivatePulse::renderAhead() const {
     return std::chrono::microseconds(std::atoll(sinks.c_str() + at + key.size()));
 }
 
-Recorder::Recorder(const std::string& serverAddress, fs::path file) : file_(std::move(file)) {
-    parec_ = std::make_unique<Child>(
-        std::vector<std::string>{"parec", "-d", std::string(PrivatePulse::sink) + ".monitor",
-                                 "--format=u8", "--rate=22050", "--channels=1", "--file-format=wav",
-                                 "--latency-msec=10", file_.string()},
-        std::vector<std::string>{"PULSE_SERVER=" + serverAddress});
+std::string playbackStreams(const std::string& serverAddress) {
+    return output("PULSE_SERVER=" + serverAddress + " pactl list short sink-inputs 2>/dev/null");
+}
+
+Recorder::Recorder(const std::string& serverAddress, fs::path file, Asks asks)
+    : file_(std::move(file)) {
+    std::vector<std::string> command{"parec", "-d", std::string(PrivatePulse::sink) + ".monitor",
+                                     "--format=u8", "--rate=22050", "--channels=1",
+                                     "--file-format=wav"};
+    if (asks == Asks::smallLatency) command.push_back("--latency-msec=10");
+    command.push_back(file_.string());
+    parec_ = std::make_unique<Child>(command,
+                                     std::vector<std::string>{"PULSE_SERVER=" + serverAddress});
 }
 
 std::size_t Recorder::headerBytes() const { return samplesStart(readFile(file_, 256)); }

@@ -18,9 +18,16 @@ public:
     static constexpr const char* sink = "melquad_test";
     static bool available();  // pulseaudio, pactl and parec are installed
 
+    // `exact`: the sink renders only what it plays, so that its monitor records it byte for
+    // byte. `rewinding`: as a desktop's sinks, it renders far ahead (2 s) while no stream asks
+    // for less, and takes back only a little of it when one comes; its monitor blanks up to one
+    // such rewind (about 110 bytes) at a clip's start.
+    enum class Sink { exact, rewinding };
+
     // `realtime`: priorities as a desktop's server has them (its sink thread real-time), so that
     // the test's own load does not break the sound up.
-    explicit PrivatePulse(std::filesystem::path folder, bool realtime = false);
+    explicit PrivatePulse(std::filesystem::path folder, bool realtime = false,
+                          Sink kind = Sink::exact);
 
     bool start();                 // returns once the sink is there
     void stop();                  // as a server shut down
@@ -36,6 +43,7 @@ public:
 private:
     std::filesystem::path folder_;
     bool realtime_;
+    Sink kind_;
     std::unique_ptr<Child> server_;
 };
 
@@ -60,12 +68,22 @@ private:
     std::vector<std::unique_ptr<Child>> processes_;  // stopped in reverse order
 };
 
+// The playback streams connected to a server, by pactl: one line each.
+std::string playbackStreams(const std::string& serverAddress);
+
 // Records the sink's monitor into a WAVE file with parec.
 class Recorder {
 public:
-    Recorder(const PrivatePulse& server, std::filesystem::path file)
-        : Recorder(server.address(), std::move(file)) {}
-    Recorder(const std::string& serverAddress, std::filesystem::path file);
+    // A recorder asking for small fragments delivers promptly, but pulls the sink to a small
+    // block (and PipeWire's graph to a small quantum): one asking nothing measures the server as
+    // players have it.
+    enum class Asks { smallLatency, nothing };
+
+    Recorder(const PrivatePulse& server, std::filesystem::path file,
+             Asks asks = Asks::smallLatency)
+        : Recorder(server.address(), std::move(file), asks) {}
+    Recorder(const std::string& serverAddress, std::filesystem::path file,
+             Asks asks = Asks::smallLatency);
     const std::filesystem::path& file() const { return file_; }
     // Bytes before the first sample in the file, once parec has written its header; 0 before.
     std::size_t headerBytes() const;
