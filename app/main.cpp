@@ -38,7 +38,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Expose) {
             watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] { sound_.prepare(); });
+            // A timer, not a zero-delay call: that would be a posted meta-call, which a pause
+            // answering assistive technology sends, beside a clip playing on its own thread.
+            QTimer::singleShot(1, this, [this] { sound_.prepare(); });
         }
         return false;
     }
