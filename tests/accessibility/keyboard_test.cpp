@@ -5,7 +5,7 @@
 namespace screen_reader {
 namespace {
 
-class Keys : public ScreenReader {
+class ScreenReaderKeys : public ScreenReader {
 protected:
     // Presses Tab until `target` has the focus, at most `tries` times.
     bool tabTo(const Object& target, int tries) {
@@ -28,7 +28,7 @@ protected:
     }
 };
 
-TEST_F(Keys, AScreenReaderUserPlaysARoundFromTheKeyboardAlone) {
+TEST_F(ScreenReaderKeys, AScreenReaderUserPlaysARoundFromTheKeyboardAlone) {
     launch(true);
     ASSERT_TRUE(window);
     const Object status = control("ピコラッタ"), start = control("スタート"),
@@ -65,7 +65,7 @@ TEST_F(Keys, AScreenReaderUserPlaysARoundFromTheKeyboardAlone) {
     EXPECT_TRUE(says(status, "OK Next Level ! Push スタート"));
 }
 
-TEST_F(Keys, WithoutAScreenReaderTabAndTheLettersLeaveTheQuartersAlone) {
+TEST_F(ScreenReaderKeys, WithoutAScreenReaderTabAndTheLettersLeaveTheQuartersAlone) {
     launch(false);
     const std::string target = player.playRound(2);
     ASSERT_EQ(target.size(), 2u);
@@ -79,7 +79,7 @@ TEST_F(Keys, WithoutAScreenReaderTabAndTheLettersLeaveTheQuartersAlone) {
     EXPECT_TRUE(player.enter(target.substr(0, 1)));
 }
 
-class DoubleSpace : public Keys, public testing::WithParamInterface<bool> {};
+class DoubleSpace : public ScreenReaderKeys, public testing::WithParamInterface<bool> {};
 
 // The second Space comes while the round runs and スタート is disabled.
 TEST_P(DoubleSpace, OnStartPlaysTheRoundAndNothingElse) {

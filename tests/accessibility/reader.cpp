@@ -40,8 +40,14 @@ Reader::Reader(const Desktop& desktop) {
     unsetenv("AT_SPI_BUS_ADDRESS");
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    static const bool initialised = atspi_init() == 0;
-    if (!initialised) return;
+    // libatspi connects once per process, and lets go at its end.
+    static const struct Library {
+        bool ready = atspi_init() == 0;
+        ~Library() {
+            if (ready) atspi_exit();
+        }
+    } library;
+    if (!library.ready) return;
     // Measured answers: a call the program holds up is waited for, not cut off.
     atspi_set_timeout(10000, 10000);
     listener_ = atspi_event_listener_new(&Reader::onEvent, this, nullptr);

@@ -15,7 +15,7 @@ struct Played {
     Clock::time_point pressAt, firstOff, secondOn, secondOff;
 };
 
-class HeardRound : public ScreenReader {
+class ScreenReaderRound : public ScreenReader {
 protected:
     // The two rounds, played on the thread that calls it; the reader's work goes to `errands`.
     Played play(Errands& errands) {
@@ -110,7 +110,7 @@ bool inOrder(const std::vector<std::string>& said, const std::vector<std::string
     return true;
 }
 
-TEST_F(HeardRound, EveryLineIsHeardWithItsTextAndTheWindowAnswersThroughout) {
+TEST_F(ScreenReaderRound, EveryLineIsHeardWithItsTextAndTheWindowAnswersThroughout) {
     launch(true);
     ASSERT_TRUE(window);
     EXPECT_EQ(a11y::roleOf(window), "frame");
