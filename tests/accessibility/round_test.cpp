@@ -57,6 +57,12 @@ protected:
         const auto off = session.eyes().waitFor(from, [&](const auto& c) { return c[q0] != white; }, 8s);
         if (!off) return void(fail(p, "the clicked quarter stayed white"));
         p.firstOff = off->at;
+        // Two flashes of one quarter may keep it white throughout: one run of twice the length.
+        const auto once = 110ms + lengthOf(clipOf(p.first[0]));
+        if (q0 == q1 && off->at - lit->at > once * 3 / 2) {
+            p.secondOn = p.secondOff = off->at;
+            return;
+        }
         if (!secondFlash(p, q0, q1))
             return void(fail(p, "the quarter pressed over the bus did not flash"));
     }
