@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "accessibility.h"
 #include "media/picture.h"
 #include "nesting.h"
 #include "picture_control.h"
@@ -24,7 +25,10 @@ QWidget* Board::widget(game::Control control) const {
 }
 
 void Board::setPicture(game::Control control, const media::Item& picture) {
-    qobject_cast<PictureControl*>(widget(control))->setPicture(picture);
+    auto* pictureControl = qobject_cast<PictureControl*>(widget(control));
+    pictureControl->setPicture(picture);
+    if (control == game::Control::Image5)
+        pictureControl->setAccessibleName(accessibility::resultName(picture.name));
 }
 
 void Board::show(game::Control control) { widget(control)->setVisible(true); }
@@ -32,8 +36,9 @@ void Board::show(game::Control control) { widget(control)->setVisible(true); }
 void Board::hide(game::Control control) { widget(control)->setVisible(false); }
 
 void Board::setText(game::Control label, std::string_view utf8) {
-    qobject_cast<QLabel*>(widget(label))
-        ->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    accessibility::setLabelText(
+        qobject_cast<QLabel*>(widget(label)),
+        QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
 void Board::setStatusSize(int points) {
@@ -44,6 +49,12 @@ void Board::setStatusSize(int points) {
 
 void Board::enable(game::Control control) { widget(control)->setEnabled(true); }
 
-void Board::disable(game::Control control) { widget(control)->setEnabled(false); }
+// Qt hands the focus of a control being disabled to the next one in the tab order, where a
+// queued key press would press a button the player never chose; the window takes it instead.
+void Board::disable(game::Control control) {
+    QWidget* target = widget(control);
+    if (target->window()->focusWidget() == target) target->window()->setFocus(Qt::OtherFocusReason);
+    target->setEnabled(false);
+}
 
 void Board::pump() { QCoreApplication::processEvents(nesting_.pumpFlags()); }

@@ -5,10 +5,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "accessibility.h"
 #include "media/picture.h"
 
 // A picture that something listens to for clicks is announced as a button, and assistive tools
-// may press it while it is enabled; any other picture is a graphic.
+// may press it while it is enabled: the press takes effect at the next pump, like a click made
+// now. Any other picture is a graphic.
 class PictureControl::Accessible final : public QAccessibleWidget {
 public:
     explicit Accessible(PictureControl* picture) : QAccessibleWidget(picture) {}
@@ -30,7 +32,7 @@ public:
 
     void doAction(const QString& action) override {
         if (action == pressAction() && takesClicks() && picture()->isEnabled())
-            emit picture()->clicked();
+            accessibility::postPress(picture());
         else
             QAccessibleWidget::doAction(action);
     }
@@ -82,6 +84,28 @@ const QPixmap& PictureControl::shown() {
     if (forDevice_.isNull() || forDevice_.devicePixelRatio() != ratio)
         forDevice_ = QPixmap::fromImage(media::drawPicture(name_.toStdString(), ratio));
     return forDevice_.isNull() ? pixmap_ : forDevice_;
+}
+
+bool PictureControl::event(QEvent* event) {
+    if (event->type() != accessibility::pressEventType()) return QWidget::event(event);
+    press();
+    return true;
+}
+
+void PictureControl::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        if (!event->isAutoRepeat()) press();
+    } else {
+        QWidget::keyPressEvent(event);
+    }
+}
+
+// Like a left click: nothing while disabled or while another control lies on top of it.
+void PictureControl::press() {
+    if (!isEnabled() || !isVisible()) return;
+    if (parentWidget() && parentWidget()->childAt(geometry().center()) != this) return;
+    emit mouseDown(Qt::LeftButton);
+    emit clicked();
 }
 
 void PictureControl::mousePressEvent(QMouseEvent* event) {

@@ -10,6 +10,7 @@
 // again at the device's resolution; at one device pixel it shows the picture's own pixels.
 // A click is a left press and release over the control; a double-click's second press is not
 // one. Every press, of any button and double-clicks included, is reported as a mouse-down.
+// Where it takes the keyboard focus, Space presses it like a left click.
 class PictureControl : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QPixmap pixmap READ pixmap WRITE setPixmap)
@@ -27,12 +28,16 @@ public:
     void setPictureName(const QString& name);
     bool autoSize() const { return autoSize_; }
     void setAutoSize(bool on);
+    // Presses it as a left click would, if a click could reach it now.
+    void press();
 
 signals:
     void clicked();
     void mouseDown(Qt::MouseButton button);
 
 protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMoveEvent>
 
+#include "accessibility.h"
 #include "picture_control.h"
 #include "ui_tform1.h"
 
@@ -29,12 +31,15 @@ TForm1::TForm1(game::Timing& timing, const media::Catalogue& media, game::Random
       ui_(std::make_unique<Ui::TForm1>()),
       board_(*ui_, nesting_),
       game_(board_, timing, media, random) {
+    accessibility::install();
     ui_->setupUi(this);
     wireEvents();
+    QAccessible::installActivationObserver(this);
+    accessibilityActiveChanged(QAccessible::isActive());
     guarded([this] { game_.FormCreate(); });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() { QAccessible::removeActivationObserver(this); }
 
 void TForm1::showAtHome() {
     move(homePosition);
@@ -75,6 +80,50 @@ void TForm1::wireEvents() {
     connect(ui_->Button2, &QPushButton::clicked, this,
             [this] { guarded([this] { game_.Button2Click(); }); });
     connect(ui_->Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{ui_->Image1, ui_->Image2, ui_->Image3, ui_->Image4,
+                                         ui_->Button1, ui_->Button2, ui_->Button3})
+        control->installEventFilter(this);
+}
+
+// A press asked for by assistive technology is player input: it waits while the nesting holds
+// input back, and a button takes it as a plain click, without the animation that repaints.
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != accessibility::pressEventType())
+        return QWidget::eventFilter(watched, event);
+    if (nesting_.pumpFlags().testFlag(QEventLoop::ExcludeUserInputEvents)) {
+        accessibility::postPress(watched);
+        return true;
+    }
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (!button) return false;
+    if (button->isEnabled()) button->click();
+    return true;
+}
+
+void TForm1::accessibilityActiveChanged(bool active) {
+    assistive_ = active;
+    for (PictureControl* quarter : {ui_->Image1, ui_->Image2, ui_->Image3, ui_->Image4}) {
+        if (!active && focusWidget() == quarter) setFocus(Qt::OtherFocusReason);
+        quarter->setFocusPolicy(active ? Qt::TabFocus : Qt::NoFocus);
+    }
+}
+
+PictureControl* TForm1::quarterFor(const QKeyEvent& key) const {
+    if (!assistive_ || (key.modifiers() & ~Qt::ShiftModifier) != Qt::NoModifier) return nullptr;
+    switch (key.key()) {
+        case Qt::Key_R: return ui_->Image1;
+        case Qt::Key_B: return ui_->Image2;
+        case Qt::Key_Y: return ui_->Image3;
+        case Qt::Key_G: return ui_->Image4;
+        default: return nullptr;
+    }
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    PictureControl* quarter = quarterFor(*event);
+    if (!quarter) return QWidget::keyPressEvent(event);
+    if (!event->isAutoRepeat()) quarter->press();
 }
 
 void TForm1::Button3Click() { close(); }

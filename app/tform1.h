@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QWidget>
 #include <memory>
 
@@ -12,8 +13,12 @@ namespace Ui {
 class TForm1;
 }
 
+class PictureControl;
+
 // The main window: its controls, with every control's events wired to the game's handlers.
-class TForm1 : public QWidget {
+// While assistive technology is active the quarters join the tab order after the buttons, and
+// R, B, Y and G press them from anywhere in the window.
+class TForm1 : public QWidget, private QAccessible::ActivationObserver {
     Q_OBJECT
 
 public:
@@ -27,11 +32,14 @@ public:
     game::Game& game() { return game_; }
     game::BoardView& board() { return board_; }
     const Ui::TForm1& controls() const { return *ui_; }
+    const Nesting& nesting() const { return nesting_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Button3Click();
@@ -39,6 +47,8 @@ private:
     template <typename Handler>
     void guarded(Handler handler);
     void fitFrame();
+    void accessibilityActiveChanged(bool active) override;
+    PictureControl* quarterFor(const QKeyEvent& key) const;
 
     std::unique_ptr<Ui::TForm1> ui_;
     Nesting nesting_;
@@ -46,4 +56,5 @@ private:
     game::Game game_;
     bool closeRequested_ = false;
     bool frameFitted_ = false;
+    bool assistive_ = false;
 };

@@ -4,7 +4,9 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QLabel>
 #include <QMetaEnum>
+#include <QPushButton>
 #include <QTest>
 
 #include "app/picture_control.h"
@@ -64,6 +66,8 @@ TEST_F(Accessibility, EveryControlHasANameAndARoleInsideTheNamedWindow) {
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&form);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->text(QAccessible::Name), "MELQUAD");
+    EXPECT_EQ(roleName(window->role()), roleName(QAccessible::Window))
+        << "not announced as a frame";
     for (const auto& [name, text, role] : controls) {
         QAccessibleInterface* control = this->control(name);
         ASSERT_NE(control, nullptr) << name;
@@ -98,6 +102,29 @@ TEST_F(Accessibility, TheLabelsAnnounceTheirCurrentText) {
         EXPECT_EQ(control(name)->text(QAccessible::Name), text) << name;
         EXPECT_EQ(roleName(control(name)->role()), roleName(role)) << name;
         EXPECT_FALSE(control(name)->state().invisible) << name;
+        QAccessibleTextInterface* read = control(name)->textInterface();
+        ASSERT_NE(read, nullptr) << name << " offers no text interface";
+        EXPECT_EQ(read->characterCount(), text.size()) << name;
+        EXPECT_EQ(read->text(0, read->characterCount()), text) << name;
+        EXPECT_EQ(read->text(0, 3), text.left(3)) << name;
+    }
+}
+
+TEST_F(Accessibility, OtherLabelsKeepQtsOwnFace) {
+    QLabel other(QStringLiteral("ほか"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&other)->textInterface(), nullptr)
+        << "the window's label face was given to every label";
+}
+
+TEST_F(Accessibility, TheResultPictureIsNamedForTheFaceItShows) {
+    const std::pair<const char*, QString> faces[] = {
+        {"smile", "結果: 笑顔 (smiling face)"},
+        {"bad", "結果: しょんぼり (glum face)"},
+        {"SMILE", "結果: 笑顔 (smiling face)"},
+    };
+    for (const auto& [picture, name] : faces) {
+        form.board().setPicture(game::Control::Image5, media::embedded().find(picture));
+        EXPECT_EQ(control("Image5")->text(QAccessible::Name), name) << picture;
     }
 }
 
@@ -113,7 +140,25 @@ TEST_F(Accessibility, AnEnabledQuarterCanBePressedLikeAClick) {
     EXPECT_TRUE(red->actionNames().contains(QAccessibleActionInterface::pressAction()));
     red->doAction(QAccessibleActionInterface::pressAction());
     control("Image4")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(form.game().Entered, "") << "pressed before the next pump";
+    QCoreApplication::processEvents();
     EXPECT_EQ(form.game().Entered, "RG");
+}
+
+// Qt's own press of a push button shows it pressed and repaints at once, then clicks from a
+// timer; here the press waits for the next pump and clicks there, without the animation.
+TEST_F(Accessibility, AButtonPressedByAssistiveToolsClicksAtTheNextPump) {
+    QAccessibleActionInterface* start = control("Button1")->actionInterface();
+    ASSERT_TRUE(start->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    EXPECT_FALSE(control("Button2")->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::pressAction()));
+    start->doAction(QAccessibleActionInterface::pressAction());
+    auto* button = form.findChild<QPushButton*>("Button1");
+    EXPECT_FALSE(button->isDown());
+    EXPECT_TRUE(button->isEnabled()) << "Start ran before the next pump";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(button->isEnabled()) << "Start did not run at the next pump";
+    EXPECT_EQ(control("Label1")->text(QAccessible::Name), "あなたの番");
 }
 
 TEST(AccessiblePicture, IsAButtonOnlyWhileSomethingTakesItsClicks) {
@@ -127,7 +172,9 @@ TEST(AccessiblePicture, IsAButtonOnlyWhileSomethingTakesItsClicks) {
     int clicks = 0;
     const auto listener = QObject::connect(&picture, &PictureControl::clicked, [&] { ++clicks; });
     EXPECT_EQ(roleName(accessible->role()), roleName(QAccessible::Button));
+    picture.show();
     accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
     EXPECT_EQ(clicks, 1);
 
     QObject::disconnect(listener);
