@@ -29,7 +29,7 @@ protected:
             errands.post([&] { into = a11y::nameOf(picture); }, true);
         };
         if (!player.judge(Player::Verdict::Right, p.first, 0, [&] { nameFace(p.smilingName); }))
-            return fail(p, "no smiling face after a right entry");
+            return fail(p, "no smiling face after entering " + p.first + " (the second by a press over the bus)");
         p.second = player.playRound(3);
         if (p.second.size() != 3) return fail(p, "the second round's flashes were not seen");
         std::string wrong = p.second;
@@ -46,6 +46,7 @@ protected:
     void pressDuringFlash(Errands& errands, Played& p) {
         const std::size_t q0 = letters.find(p.first[0]), q1 = letters.find(p.first[1]);
         std::size_t from = player.mark();
+        const std::size_t clicked = from;
         player.press(layout::quarters[q0]);
         const auto lit = session.eyes().waitFor(from, [&](const auto& c) { return c[q0] == white; }, 2s);
         if (!lit) return void(fail(p, "a click on a quarter did not flash"));
@@ -63,19 +64,20 @@ protected:
             p.secondOn = p.secondOff = off->at;
             return;
         }
-        if (!secondFlash(p, q0, q1))
+        if (!secondFlash(p, clicked, q0, q1))
             return void(fail(p, "the quarter pressed over the bus did not flash"));
     }
 
-    // Finds the second quarter's white after the click's, waiting for it to end.
-    bool secondFlash(Played& p, std::size_t q0, std::size_t q1) {
+    // Finds the second quarter's white after the click's (frame `from` on), waiting for it to end.
+    bool secondFlash(Played& p, std::size_t from, std::size_t q0, std::size_t q1) {
         for (const auto until = Clock::now() + 8s; Clock::now() < until;
              std::this_thread::sleep_for(10ms)) {
             const std::vector<Frame> frames = session.eyes().frames();
             // With the same quarter twice, the second flash follows the first's end.
             bool seenFirst = false, afterFirst = q0 != q1;
             std::optional<Clock::time_point> on;
-            for (const Frame& f : frames) {
+            for (std::size_t i = from; i < frames.size(); ++i) {
+                const Frame& f = frames[i];
                 const bool lit = f.colours[q1] == white;
                 if (q0 == q1 && lit) seenFirst = true;
                 if (q0 == q1 && seenFirst && !lit && f.at >= p.firstOff) afterFirst = true;
