@@ -108,14 +108,17 @@ protected:
     // Waits for this quarter's flash, from frame `from` on: white, then its colour again.
     bool flashed(char letter, std::size_t from) {
         const std::size_t q = letters.find(letter);
-        return session.eyes().waitFor(from, [q](const auto& c) { return c[q] == white; }, 2s) &&
-               session.eyes().waitFor(from, [q](const auto& c) { return c[q] != white; }, 5s);
+        return session.eyes().waitFor(
+                   from, [q](const auto& c) { return c[q] == white; }, 2s) &&
+               session.eyes().waitFor(
+                   from, [q](const auto& c) { return c[q] != white; }, 5s);
     }
 
     bool anyFlash(std::chrono::milliseconds within) {
         std::size_t from = player.mark();
         return session.eyes()
-            .waitFor(from, [](const auto& c) { return !atRest(c); }, within)
+            .waitFor(
+                from, [](const auto& c) { return !atRest(c); }, within)
             .has_value();
     }
 

@@ -28,7 +28,8 @@ std::string taken(gchar* text, GError* error) {
     return out;
 }
 
-const char* const listened[] = {"object:text-changed:insert", "object:property-change:accessible-name",
+const char* const listened[] = {"object:text-changed:insert",
+                                "object:property-change:accessible-name",
                                 "object:state-changed:focused"};
 
 }  // namespace
@@ -64,7 +65,8 @@ Reader::~Reader() {
 
 void Reader::onEvent(AtspiEvent* event, void* self) {
     Heard heard{event->type, {}, {}, event->detail1};
-    if (event->source != nullptr) heard.source = hold(static_cast<AtspiAccessible*>(g_object_ref(event->source)));
+    if (event->source != nullptr)
+        heard.source = hold(static_cast<AtspiAccessible*>(g_object_ref(event->source)));
     if (G_VALUE_HOLDS_STRING(&event->any_data) && g_value_get_string(&event->any_data) != nullptr)
         heard.text = g_value_get_string(&event->any_data);
     static_cast<Reader*>(self)->heard_.push_back(std::move(heard));
@@ -84,7 +86,8 @@ Object Reader::window(pid_t pid, std::chrono::milliseconds timeout) {
         const int apps = atspi_accessible_get_child_count(desktop.get(), nullptr);
         for (int a = 0; a < apps; ++a) {
             const Object app = hold(atspi_accessible_get_child_at_index(desktop.get(), a, nullptr));
-            if (!app || atspi_accessible_get_process_id(app.get(), nullptr) != static_cast<guint>(pid))
+            if (!app ||
+                atspi_accessible_get_process_id(app.get(), nullptr) != static_cast<guint>(pid))
                 continue;
             if (atspi_accessible_get_child_count(app.get(), nullptr) > 0)
                 return hold(atspi_accessible_get_child_at_index(app.get(), 0, nullptr));

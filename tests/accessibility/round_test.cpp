@@ -29,7 +29,8 @@ protected:
             errands.post([&] { into = a11y::nameOf(picture); }, true);
         };
         if (!player.judge(Player::Verdict::Right, p.first, 0, [&] { nameFace(p.smilingName); }))
-            return fail(p, "no smiling face after entering " + p.first + " (the second by a press over the bus)");
+            return fail(p, "no smiling face after entering " + p.first +
+                               " (the second by a press over the bus)");
         p.second = player.playRound(3);
         if (p.second.size() != 3) return fail(p, "the second round's flashes were not seen");
         std::string wrong = p.second;
@@ -48,14 +49,16 @@ protected:
         std::size_t from = player.mark();
         const std::size_t clicked = from;
         player.press(layout::quarters[q0]);
-        const auto lit = session.eyes().waitFor(from, [&](const auto& c) { return c[q0] == white; }, 2s);
+        const auto lit = session.eyes().waitFor(
+            from, [&](const auto& c) { return c[q0] == white; }, 2s);
         if (!lit) return void(fail(p, "a click on a quarter did not flash"));
         errands.post([&, q1] {
             p.pressAt = Clock::now();
             p.pressSent = true;
             p.pressTaken = a11y::press(quarter(letters[q1]));
         });
-        const auto off = session.eyes().waitFor(from, [&](const auto& c) { return c[q0] != white; }, 8s);
+        const auto off = session.eyes().waitFor(
+            from, [&](const auto& c) { return c[q0] != white; }, 8s);
         if (!off) return void(fail(p, "the clicked quarter stayed white"));
         p.firstOff = off->at;
         // Two flashes of one quarter may keep it white throughout: one run of twice the length.
@@ -155,8 +158,9 @@ TEST_F(ScreenReaderRound, EveryLineIsHeardWithItsTextAndTheWindowAnswersThrougho
     ASSERT_EQ(p.failure, "");
 
     const std::vector<std::string> expected{
-        "ピコラッタスタート", "あなたの番", "OK Next Level ! Push スタート", "ピコラッタスタート",
-        "あなたの番",         "はずれ !\u3000正解は" + p.second, "あなたのピコラッタ指数は3です"};
+        "ピコラッタスタート",           "あなたの番", "OK Next Level ! Push スタート",
+        "ピコラッタスタート",           "あなたの番", "はずれ !\u3000正解は" + p.second,
+        "あなたのピコラッタ指数は3です"};
     const std::vector<std::string> said = announced(reader->heard());
     std::string heard;
     for (const a11y::Heard& h : reader->heard()) heard += "\n  " + h.type + " \"" + h.text + "\"";
