@@ -17,8 +17,14 @@ const std::vector<std::string> cleared{"AT_SPI_BUS_ADDRESS", "QT_ACCESSIBILITY",
                                        "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "NO_AT_BRIDGE",
                                        "DBUS_SYSTEM_BUS_ADDRESS"};
 
+// The program leads a group of its own (setsid runs it in place: the child is no group leader,
+// so it needs no fork), beside a watch that ends the group once this process has gone, also
+// when it was killed: what the program started, the accessibility bus, would outlive it.
 std::vector<std::string> prefixed(std::vector<std::string> argv) {
-    argv.insert(argv.begin(), "setsid");
+    const std::string watch =
+        "(while kill -0 " + std::to_string(getpid()) +
+        " 2>/dev/null; do sleep 0.2; done; kill -KILL 0) & exec \"$0\" \"$@\"";
+    argv.insert(argv.begin(), {"setsid", "sh", "-c", watch});
     return argv;
 }
 
@@ -26,7 +32,6 @@ std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
 }  // namespace
 
-// setsid runs the program in place: the child is no group leader, so it needs no fork.
 Group::Group(std::vector<std::string> argv, const std::vector<std::string>& env)
     : child_(prefixed(std::move(argv)), env) {}
 
