@@ -1,9 +1,42 @@
 #include "timing.h"
 
+#include <QAccessible>
+#include <QCoreApplication>
+#include <future>
 #include <thread>
 
 #include "sound.h"
 
-void RealTiming::pause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+namespace {
 
-void RealTiming::play(std::span<const std::uint8_t> wave) { sound_.play(wave); }
+using Clock = std::chrono::steady_clock;
+
+// The longest a call from assistive technology waits while the game pauses or plays.
+constexpr std::chrono::milliseconds answerEvery{10};
+
+// Sends the calls posted from other threads (a D-Bus call to the window's accessible objects is
+// one); paint requests, timers and input are other kinds of event and stay queued.
+void answerCalls() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
+
+}  // namespace
+
+bool RealTiming::defaultActive() { return QAccessible::isActive(); }
+
+void RealTiming::pause(std::chrono::milliseconds duration) {
+    if (!assistive_()) return std::this_thread::sleep_for(duration);
+    const Clock::time_point deadline = Clock::now() + duration;
+    for (;;) {
+        answerCalls();
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) return;
+        std::this_thread::sleep_until(std::min(deadline, now + answerEvery));
+        if (Clock::now() >= deadline) return;
+    }
+}
+
+void RealTiming::play(std::span<const std::uint8_t> wave) {
+    if (!assistive_()) return sound_.play(wave);
+    std::future<void> played = std::async(std::launch::async, [this, wave] { sound_.play(wave); });
+    while (played.wait_for(answerEvery) != std::future_status::ready) answerCalls();
+    played.get();
+}

@@ -1,0 +1,100 @@
+// The real pauses and clips: while assistive technology is active the GUI thread answers calls
+// from other threads during them (as Qt's D-Bus thread posts them), and nothing else.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
+#include <atomic>
+#include <thread>
+
+#include "app/sound.h"
+#include "app/timing.h"
+#include "lateness.h"
+#include "media/embedded.h"
+#include "riff.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+double msSince(Clock::time_point then) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - then).count();
+}
+
+class Painted final : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+// Posts a call to the GUI thread every 25 ms from a thread of its own; each call notes how long
+// it waited for an answer.
+class Caller {
+public:
+    Caller()
+        : thread_([this] {
+              while (!stop_) {
+                  const Clock::time_point posted = Clock::now();
+                  QMetaObject::invokeMethod(
+                      &receiver_, [this, posted] { waited.push_back(msSince(posted)); },
+                      Qt::QueuedConnection);
+                  std::this_thread::sleep_for(25ms);
+              }
+          }) {}
+    ~Caller() { finish(); }
+    void finish() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+
+    std::vector<double> waited;
+
+private:
+    QObject receiver_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+}  // namespace
+
+TEST(RealTimingTest, CallsAreAnsweredDuringPausesAndClipsOnlyUnderAssistiveTechnology) {
+    Sound sound;  // no sound output here: each clip plays silently for its length
+    const media::Item clip = media::embedded().find("RED");
+    const double clipMs = double(support::dataChunk(clip.bytes).size()) * 1000.0 / 22050;
+    for (bool active : {true, false}) {
+        RealTiming timing(sound, active ? +[] { return true; } : +[] { return false; });
+        Painted widget;
+        widget.show();
+        QCoreApplication::processEvents();
+        widget.paints = 0;
+        widget.update();
+        bool timerFired = false;
+        // (A zero interval is not a timer in Qt 6 but a queued call.)
+        QTimer::singleShot(1ms, [&] { timerFired = true; });
+
+        Caller caller;
+        const Clock::time_point start = Clock::now();
+        timing.pause(400ms);
+        const double paused = msSince(start);
+        const Clock::time_point playStart = Clock::now();
+        timing.play(clip.bytes);
+        const double played = msSince(playStart);
+        caller.finish();
+        const std::vector<double> answered = caller.waited;
+
+        EXPECT_GE(paused, 400) << active;
+        EXPECT_LT(paused, 460) << active << ": the pause outlasted its deadline";
+        EXPECT_GE(played, clipMs * 0.95) << active << ": the clip was cut short";
+        EXPECT_EQ(widget.paints, 0) << active << ": painted during a pause or clip";
+        EXPECT_FALSE(timerFired) << active << ": a timer ran during a pause or clip";
+        if (active)
+            support::expectOnTime("call answered after", answered, {-1, -1, 15, 40, 100});
+        else
+            EXPECT_TRUE(answered.empty()) << "calls were answered without assistive technology";
+        QCoreApplication::processEvents();
+    }
+}
