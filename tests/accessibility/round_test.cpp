@@ -37,7 +37,8 @@ protected:
         wrong.back() = wrong.back() == 'R' ? 'G' : 'R';
         if (!player.enter(wrong)) return fail(p, "a click on a quarter did not flash");
         if (!player.judge(Player::Verdict::Wrong, p.second, 0, [&] { nameFace(p.glumName); }))
-            return fail(p, "the glum face and the replay did not come");
+            return fail(p, "the glum face and the replay of " + p.second +
+                               " did not come; replayed: " + player.replayed());
         if (!player.indexLineSeen()) return fail(p, "the index line was not shown");
         return p;
     }
@@ -68,7 +69,9 @@ protected:
             return;
         }
         if (!secondFlash(p, clicked, q0, q1))
-            return void(fail(p, "the quarter pressed over the bus did not flash"));
+            return void(fail(p, "the quarter pressed over the bus did not flash (" + p.first +
+                                    (p.pressSent ? ", sent" : ", not sent") +
+                                    (p.pressTaken ? ", taken)" : ", not taken)")));
     }
 
     // Finds the second quarter's white after the click's (frame `from` on), waiting for it to end.
@@ -155,6 +158,10 @@ TEST_F(ScreenReaderRound, EveryLineIsHeardWithItsTextAndTheWindowAnswersThrougho
     const Played p = playing.get();
     std::this_thread::sleep_for(300ms);
     reader->dispatch();
+    // The answers count as far as the rounds went.
+    support::expectOnTime("answers to a screen reader during the rounds", answers,
+                          {-1, -1, 50, 100, 250});
+    EXPECT_EQ(empty, 0) << "calls that came back empty";
     ASSERT_EQ(p.failure, "");
 
     const std::vector<std::string> expected{
@@ -167,9 +174,6 @@ TEST_F(ScreenReaderRound, EveryLineIsHeardWithItsTextAndTheWindowAnswersThrougho
     EXPECT_TRUE(inOrder(said, expected)) << "events heard:" << heard;
     EXPECT_EQ(a11y::textOf(status).value_or("(no text interface)"), expected[5]);
 
-    support::expectOnTime("answers to a screen reader during the rounds", answers,
-                          {-1, -1, 50, 100, 250});
-    EXPECT_EQ(empty, 0) << "calls that came back empty";
 
     // The press over the bus went out while the clicked quarter was white, and was taken at
     // the pump after that flash: its flash follows, and the round counts it.
