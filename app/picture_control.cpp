@@ -76,6 +76,13 @@ void PictureControl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
     painter.drawPixmap(0, 0, shown());
+    if (!hasFocus()) return;
+    // White dashes on black show on every colour of the board and on its black corners.
+    const QRect frame = rect().adjusted(2, 2, -3, -3);
+    painter.setPen(QPen(Qt::black, 3));
+    painter.drawRect(frame);
+    painter.setPen(QPen(Qt::white, 3, Qt::DashLine));
+    painter.drawRect(frame);
 }
 
 const QPixmap& PictureControl::shown() {

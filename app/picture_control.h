@@ -10,7 +10,7 @@
 // again at the device's resolution; at one device pixel it shows the picture's own pixels.
 // A click is a left press and release over the control; a double-click's second press is not
 // one. Every press, of any button and double-clicks included, is reported as a mouse-down.
-// Where it takes the keyboard focus, Space presses it like a left click.
+// Where it takes the keyboard focus, Space presses it like a left click, and a focus frame shows.
 class PictureControl : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QPixmap pixmap READ pixmap WRITE setPixmap)

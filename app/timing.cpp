@@ -12,7 +12,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The longest a call from assistive technology waits while the game pauses or plays.
-constexpr std::chrono::milliseconds answerEvery{10};
+constexpr std::chrono::milliseconds answerEvery{5};
 
 // Sends the calls posted from other threads (a D-Bus call to the window's accessible objects is
 // one); paint requests, timers and input are other kinds of event and stay queued.

@@ -84,7 +84,8 @@ TEST(RealTimingTest, CallsAreAnsweredDuringPausesAndClipsOnlyUnderAssistiveTechn
         timing.play(clip.bytes);
         const double played = msSince(playStart);
         caller.finish();
-        const std::vector<double> answered = caller.waited;
+        const std::size_t answeredDuring = caller.waited.size();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);  // the rest, late
 
         EXPECT_GE(paused, 400) << active;
         EXPECT_LT(paused, 460) << active << ": the pause outlasted its deadline";
@@ -92,9 +93,9 @@ TEST(RealTimingTest, CallsAreAnsweredDuringPausesAndClipsOnlyUnderAssistiveTechn
         EXPECT_EQ(widget.paints, 0) << active << ": painted during a pause or clip";
         EXPECT_FALSE(timerFired) << active << ": a timer ran during a pause or clip";
         if (active)
-            support::expectOnTime("call answered after", answered, {-1, -1, 15, 40, 100});
+            support::expectOnTime("call answered after", caller.waited, {-1, -1, 15, 40, 100});
         else
-            EXPECT_TRUE(answered.empty()) << "calls were answered without assistive technology";
+            EXPECT_EQ(answeredDuring, 0u) << "calls were answered without assistive technology";
         QCoreApplication::processEvents();
     }
 }
