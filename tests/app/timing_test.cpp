@@ -1,5 +1,7 @@
 // The real pauses and clips: while assistive technology is active the GUI thread answers calls
 // from other threads during them (as Qt's D-Bus thread posts them), and nothing else.
+#include "app/timing.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -8,8 +10,8 @@
 #include <atomic>
 #include <thread>
 
+#include "app/accessibility.h"
 #include "app/sound.h"
-#include "app/timing.h"
 #include "lateness.h"
 #include "media/embedded.h"
 #include "riff.h"
@@ -26,9 +28,15 @@ double msSince(Clock::time_point then) {
 class Painted final : public QWidget {
 public:
     int paints = 0;
+    int presses = 0;  // asked for by assistive technology
 
 protected:
     void paintEvent(QPaintEvent*) override { ++paints; }
+    bool event(QEvent* event) override {
+        if (event->type() != accessibility::pressEventType()) return QWidget::event(event);
+        ++presses;
+        return true;
+    }
 };
 
 // Posts a call to the GUI thread every 25 ms from a thread of its own; each call notes how long
@@ -66,12 +74,14 @@ TEST(RealTimingTest, CallsAreAnsweredDuringPausesAndClipsOnlyUnderAssistiveTechn
     const media::Item clip = media::embedded().find("RED");
     const double clipMs = double(support::dataChunk(clip.bytes).size()) * 1000.0 / 22050;
     for (bool active : {true, false}) {
-        RealTiming timing(sound, active ? +[] { return true; } : +[] { return false; });
+        RealTiming timing(
+            sound, active ? +[] { return true; } : +[] { return false; });
         Painted widget;
         widget.show();
         QCoreApplication::processEvents();
         widget.paints = 0;
         widget.update();
+        accessibility::postPress(&widget);
         bool timerFired = false;
         // (A zero interval is not a timer in Qt 6 but a queued call.)
         QTimer::singleShot(1ms, [&] { timerFired = true; });
@@ -91,6 +101,7 @@ TEST(RealTimingTest, CallsAreAnsweredDuringPausesAndClipsOnlyUnderAssistiveTechn
         EXPECT_LT(paused, 460) << active << ": the pause outlasted its deadline";
         EXPECT_GE(played, clipMs * 0.95) << active << ": the clip was cut short";
         EXPECT_EQ(widget.paints, 0) << active << ": painted during a pause or clip";
+        EXPECT_EQ(widget.presses, 0) << active << ": a press took effect before the next pump";
         EXPECT_FALSE(timerFired) << active << ": a timer ran during a pause or clip";
         if (active)
             support::expectOnTime("call answered after", caller.waited, {-1, -1, 15, 40, 100});
