@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <future>
 #include <iostream>
 #include <mutex>
@@ -67,6 +68,8 @@ private:
 class ScreenReader : public testing::Test {
 protected:
     void SetUp() override {
+        // The game's log goes beside the screenshots' folder, which must be there for it.
+        std::filesystem::create_directories(SCREENSHOT_DIR);
         ASSERT_EQ(desktop().failure(), "");
         reader = std::make_unique<a11y::Reader>(desktop());
         ASSERT_TRUE(reader->connected()) << "no connection to the accessibility bus";
