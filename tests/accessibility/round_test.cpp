@@ -10,9 +10,11 @@ namespace {
 // What the playing thread saw.
 struct Played {
     std::string failure, first, second;
+    // What went wrong where the rounds could still go on.
+    std::vector<std::string> faults;
     std::string smilingName, glumName;
     bool pressSent = false, pressTaken = false;
-    Clock::time_point pressAt, firstOff, secondOn, secondOff;
+    Clock::time_point pressAt, firstOn, firstOff, secondOn, secondOff;
 };
 
 class ScreenReaderRound : public ScreenReader {
@@ -30,16 +32,21 @@ protected:
         };
         if (!player.judge(Player::Verdict::Right, p.first, 0, [&] { nameFace(p.smilingName); }))
             return fail(p, "no smiling face after entering " + p.first +
-                               " (the second by a press over the bus)");
+                               " (the second by a press over the bus): " + timeline(p));
         p.second = player.playRound(3);
         if (p.second.size() != 3) return fail(p, "the second round's flashes were not seen");
         std::string wrong = p.second;
         wrong.back() = wrong.back() == 'R' ? 'G' : 'R';
         if (!player.enter(wrong)) return fail(p, "a click on a quarter did not flash");
-        if (!player.judge(Player::Verdict::Wrong, p.second, 0, [&] { nameFace(p.glumName); }))
-            return fail(p, "the glum face and the replay of " + p.second +
+        if (!player.judge(Player::Verdict::Wrong, p.second, 0, [&] { nameFace(p.glumName); })) {
+            p.faults.push_back("the glum face and the replay of " + p.second +
                                " did not come; replayed: " + player.replayed());
-        if (!player.indexLineSeen()) return fail(p, "the index line was not shown");
+            std::size_t from = player.mark();
+            session.eyes().waitFor(
+                from, [](const auto& c) { return c[4] == white; }, 8s);
+        } else if (!player.indexLineSeen()) {
+            p.faults.push_back("the index line was not shown");
+        }
         return p;
     }
 
@@ -53,6 +60,7 @@ protected:
         const auto lit = session.eyes().waitFor(
             from, [&](const auto& c) { return c[q0] == white; }, 2s);
         if (!lit) return void(fail(p, "a click on a quarter did not flash"));
+        p.firstOn = lit->at;
         errands.post([&, q1] {
             p.pressAt = Clock::now();
             p.pressSent = true;
@@ -68,15 +76,18 @@ protected:
             p.secondOn = p.secondOff = off->at;
             return;
         }
-        if (!secondFlash(p, clicked, q0, q1))
-            return void(fail(p, "the quarter pressed over the bus did not flash (" + p.first +
-                                    (p.pressSent ? ", sent" : ", not sent") +
-                                    (p.pressTaken ? ", taken)" : ", not taken)")));
+        if (secondFlash(p, clicked, q0, q1)) return;
+        p.faults.push_back("the quarter pressed over the bus did not flash (" + p.first +
+                           (p.pressSent ? ", sent" : ", not sent") +
+                           (p.pressTaken ? ", taken)" : ", not taken)"));
+        // Clicked instead, so that the rounds go on.
+        p.secondOn = p.firstOff;
+        if (!player.enter(p.first.substr(1))) fail(p, "a click on a quarter did not flash");
     }
 
     // Finds the second quarter's white after the click's (frame `from` on), waiting for it to end.
     bool secondFlash(Played& p, std::size_t from, std::size_t q0, std::size_t q1) {
-        for (const auto until = Clock::now() + 8s; Clock::now() < until;
+        for (const auto until = Clock::now() + 4s; Clock::now() < until;
              std::this_thread::sleep_for(10ms)) {
             const std::vector<Frame> frames = session.eyes().frames();
             // With the same quarter twice, the second flash follows the first's end.
@@ -96,6 +107,15 @@ protected:
             }
         }
         return false;
+    }
+
+    // When the press and the two flashes came, in ms from the click's white.
+    static std::string timeline(const Played& p) {
+        auto at = [&](Clock::time_point t) {
+            return std::to_string(std::lround(ms(t - p.firstOn)));
+        };
+        return "pressed at " + at(p.pressAt) + ", first off at " + at(p.firstOff) +
+               ", second on at " + at(p.secondOn) + ", off at " + at(p.secondOff);
     }
 
     static Played fail(Played& p, std::string why) {
@@ -163,6 +183,7 @@ TEST_F(ScreenReaderRound, EveryLineIsHeardWithItsTextAndTheWindowAnswersThrougho
                           {-1, -1, 50, 100, 250});
     EXPECT_EQ(empty, 0) << "calls that came back empty";
     ASSERT_EQ(p.failure, "");
+    for (const std::string& fault : p.faults) ADD_FAILURE() << fault;
 
     const std::vector<std::string> expected{
         "ピコラッタスタート",           "あなたの番", "OK Next Level ! Push スタート",
@@ -174,15 +195,15 @@ TEST_F(ScreenReaderRound, EveryLineIsHeardWithItsTextAndTheWindowAnswersThrougho
     EXPECT_TRUE(inOrder(said, expected)) << "events heard:" << heard;
     EXPECT_EQ(a11y::textOf(status).value_or("(no text interface)"), expected[5]);
 
-
     // The press over the bus went out while the clicked quarter was white, and was taken at
     // the pump after that flash: its flash follows, and the round counts it.
     EXPECT_TRUE(p.pressSent && p.pressAt < p.firstOff)
         << "the screen reader's press could not be sent while the click's flash ran";
     EXPECT_TRUE(p.pressTaken);
-    EXPECT_GE(p.secondOn, p.firstOff) << "the pressed quarter was painted during the flash";
+    EXPECT_GE(p.secondOn, p.firstOff)
+        << "the pressed quarter was painted during the flash: " << ScreenReaderRound::timeline(p);
 
-    EXPECT_FALSE(p.smilingName.empty());
+    EXPECT_FALSE(p.smilingName.empty() || p.glumName.empty());
     EXPECT_NE(p.smilingName, p.glumName) << "the result picture is named the same for both faces";
 }
 
