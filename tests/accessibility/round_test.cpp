@@ -182,8 +182,8 @@ TEST_F(ScreenReaderRound, EveryLineIsHeardWithItsTextAndTheWindowAnswersThrougho
     support::expectOnTime("answers to a screen reader during the rounds", answers,
                           {-1, -1, 50, 100, 250});
     EXPECT_EQ(empty, 0) << "calls that came back empty";
-    ASSERT_EQ(p.failure, "");
     for (const std::string& fault : p.faults) ADD_FAILURE() << fault;
+    ASSERT_EQ(p.failure, "");
 
     const std::vector<std::string> expected{
         "ピコラッタスタート",           "あなたの番", "OK Next Level ! Push スタート",
