@@ -58,7 +58,7 @@ Session::~Session() {
     if (game_) game_->stop();
 }
 
-std::string Session::launch(const std::string& executable) {
+std::string Session::launch(const std::string& executable, const std::vector<std::string>& env) {
     if (display().empty()) return "no Xvfb could be started";
     std::string pulse =
         "unix:" +
@@ -68,11 +68,11 @@ std::string Session::launch(const std::string& executable) {
         if (!problem.empty()) return problem;
         pulse = server_ ? server_->address() : pipewire_->address();
     }
-    game_ = std::make_unique<support::Child>(
-        std::vector<std::string>{executable},
-        std::vector<std::string>{"DISPLAY=" + display(), "QT_QPA_PLATFORM=xcb",
-                                 "PULSE_SERVER=" + pulse},
-        logFile_);
+    std::vector<std::string> environment{"DISPLAY=" + display(), "QT_QPA_PLATFORM=xcb",
+                                         "PULSE_SERVER=" + pulse};
+    environment.insert(environment.end(), env.begin(), env.end());
+    game_ = std::make_unique<support::Child>(std::vector<std::string>{executable}, environment,
+                                             logFile_);
     hands_ = std::make_unique<Screen>(display());
     if (!hands_->connected()) return "cannot connect to " + display();
     const auto until = Clock::now() + 20s;
@@ -181,6 +181,14 @@ std::string Player::playRound(int count, const std::function<void()>& whileLit) 
     const std::vector<Flash> seen = readFlashes(from, count, whileLit);
     if (seen.empty()) return {};
     startToWhite_.push_back(seen.front().on - pressed);
+    noteFlashes(seen);
+    std::string sequence;
+    for (const Flash& flash : seen) sequence += flash.letter;
+    return sequence;
+}
+
+std::string Player::readRound(std::size_t from, int count) {
+    const std::vector<Flash> seen = readFlashes(from, count);
     noteFlashes(seen);
     std::string sequence;
     for (const Flash& flash : seen) sequence += flash.letter;

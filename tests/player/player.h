@@ -65,8 +65,9 @@ public:
                      SoundServer server = SoundServer::exactPulse);
     ~Session();
 
-    // Starts the game and waits for its board; empty on success, else what went wrong.
-    std::string launch(const std::string& executable);
+    // Starts the game and waits for its board; empty on success, else what went wrong. `env`
+    // entries are added to the game's environment as support::Child takes them.
+    std::string launch(const std::string& executable, const std::vector<std::string>& env = {});
     const std::string& display() const { return x_.display(); }
     Screen& hands() { return *hands_; }
     const Watcher& eyes() const { return *eyes_; }
@@ -103,6 +104,8 @@ public:
     // Presses Start and reads the round's `count` colours as they flash; empty on timeout.
     // `whileLit` runs once, as soon as the first quarter has turned white.
     std::string playRound(int count, const std::function<void()>& whileLit = {});
+    // Reads the `count` colours of a round started otherwise (by a key), from the frame `from`.
+    std::string readRound(std::size_t from, int count);
     // Clicks these quarters one after another, each once the board is at rest.
     bool enter(std::string_view letters);
     enum class Verdict { Right, Wrong };
