@@ -57,4 +57,11 @@ void Board::disable(game::Control control) {
     target->setEnabled(false);
 }
 
-void Board::pump() { QCoreApplication::processEvents(nesting_.pumpFlags()); }
+// A handler started from a posted event (a press asked for by assistive technology) runs inside
+// GLib's dispatch of Qt's posted events, and a pump there finds none until something new is
+// posted: a paint already pending (the flash's white, the glum face) waited until the handler had
+// returned, so the player never saw it. Sending the posted events first paints them here.
+void Board::pump() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(nesting_.pumpFlags());
+}
