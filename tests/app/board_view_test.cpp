@@ -41,7 +41,9 @@ TEST_F(BoardViewTest, ClicksPostedDuringPlaybackAreDispatchedAtItsPumpsInOrder) 
     };
     click(support::layout::start);
     EXPECT_EQ(form->game().Target, "BYGR");
-    EXPECT_EQ(clips(), (std::vector<std::string>{"START", "BLUE", "GREEN", "RED", "YELLOW"}));
+    // Both wait for yellow's pump; red, still waiting at green's own pump, nests there and is
+    // heard before green.
+    EXPECT_EQ(clips(), (std::vector<std::string>{"START", "BLUE", "RED", "GREEN", "YELLOW"}));
     EXPECT_EQ(form->game().Entered, "");
 }
 
