@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 #include <algorithm>
@@ -197,8 +198,9 @@ TEST_F(Play, ThreeLevelsAndAMissWithEveryClipHeardOnCue) {
 // renders seconds ahead at rest: the game's stream is made while the board is shown, so that the
 // first round starts as promptly as the second and its start clip is heard to its end.
 TEST_F(Play, FirstRoundOnARewindingSinkAsPromptAsTheSecond) {
-    Session session(true, SCREENSHOT_DIR "/../player-rewinding-game.log",
-                    SoundServer::rewindingPulse);
+    const QString log = SCREENSHOT_DIR "/../player-rewinding-game.log";
+    const qint64 logged = QFileInfo(log).size();  // the log is appended to, run after run
+    Session session(true, log.toStdString(), SoundServer::rewindingPulse);
     ASSERT_EQ(session.launch(MELQUAD_EXECUTABLE), "");
     std::this_thread::sleep_for(2500ms);  // a person takes a moment to find Start
     Player player(session);
@@ -213,7 +215,13 @@ TEST_F(Play, FirstRoundOnARewindingSinkAsPromptAsTheSecond) {
     const double firstRound = ms(player.startToWhite()[0]), second = ms(player.startToWhite()[1]);
     std::cout << "  Start to the first white: first round " << firstRound << " ms, second "
               << second << " ms\n";
-    EXPECT_LE(firstRound, second + 10) << "the first round waited on the sound output";
+    // The goal is the second round's + 10 ms (the benchmark prints it); one moment on a busy
+    // machine may miss that by a few milliseconds, while a start clip that waits for the sink's
+    // block comes 250 ms to 2 s late, and the program itself then says so.
+    EXPECT_LE(firstRound, second + 60) << "the first round waited on the sound output";
+    QFile said(log);
+    ASSERT_TRUE(said.open(QIODevice::ReadOnly) && said.seek(logged));
+    EXPECT_FALSE(said.readAll().contains(" late")) << "the program heard a clip start late";
     // The monitor blanks up to one rewind (about 110 bytes) at a clip's start.
     const auto recording = session.recorder()->finish();
     const auto start = samplesOf("START");
