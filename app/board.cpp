@@ -57,10 +57,10 @@ void Board::disable(game::Control control) {
     target->setEnabled(false);
 }
 
-// A handler started from a posted event (a press asked for by assistive technology) runs inside
-// GLib's dispatch of Qt's posted events, and a pump there finds none until something new is
-// posted: a paint already pending (the flash's white, the glum face) waited until the handler had
-// returned, so the player never saw it. Sending the posted events first paints them here.
+// A pump's one pass of GLib's loop may leave Qt's posted events, a pending paint among them, for
+// a later pass: inside a handler started from a posted event (a press asked for by assistive
+// technology), and after a wait that answered assistive technology's calls, the flash's white and
+// the glum face were then never seen. Sending the posted events first paints them here.
 void Board::pump() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(nesting_.pumpFlags());
