@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <future>
+#include <system_error>
 #include <thread>
 
 #include "sound.h"
@@ -36,7 +37,13 @@ void RealTiming::pause(std::chrono::milliseconds duration) {
 
 void RealTiming::play(std::span<const std::uint8_t> wave) {
     if (!assistive_()) return sound_.play(wave);
-    std::future<void> played = std::async(std::launch::async, [this, wave] { sound_.play(wave); });
+    std::future<void> played;
+    try {
+        played = std::async(std::launch::async, [this, wave] { sound_.play(wave); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the clip is still heard whole, its calls answered after it.
+        return sound_.play(wave);
+    }
     while (played.wait_for(answerEvery) != std::future_status::ready) answerCalls();
     played.get();
 }
