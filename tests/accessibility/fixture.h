@@ -15,7 +15,6 @@
 #include <thread>
 
 #include "desktop.h"
-#include "keys.h"
 #include "lateness.h"
 #include "player.h"
 #include "reader.h"
@@ -80,7 +79,7 @@ protected:
     void launch(bool assisted) {
         const auto env = assisted ? desktop().env() : desktop().withoutBus();
         ASSERT_EQ(session.launch(MELQUAD_EXECUTABLE, env), "");
-        keys = std::make_unique<a11y::Keyboard>(session.display());
+        keys = std::make_unique<player::Screen>(session.display());
         ASSERT_TRUE(keys->focus("MELQUAD"));
         if (!assisted) return;
         window = reader->window(session.game().pid(), 10s);
@@ -128,7 +127,7 @@ protected:
     Session session{false, SCREENSHOT_DIR "/../screen-reader-game.log"};
     Player player{session};
     std::unique_ptr<a11y::Reader> reader;
-    std::unique_ptr<a11y::Keyboard> keys;
+    std::unique_ptr<player::Screen> keys;  // a connection of the keys' own
     Object window;
     struct Control {
         std::string name, role;

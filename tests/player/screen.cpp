@@ -101,4 +101,22 @@ void Screen::click(QPoint at, Button button) {
     XFlush(display_);
 }
 
+bool Screen::focus(const std::string& title) {
+    bool found = false;
+    forEachShown(display_, [&](Window window) {
+        if (found || nameOf(display_, window) != title) return;
+        found = true;
+        XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    });
+    XSync(display_, False);
+    return found;
+}
+
+void Screen::tap(unsigned long keysym) {
+    const KeyCode key = XKeysymToKeycode(display_, keysym);
+    XTestFakeKeyEvent(display_, key, True, CurrentTime);
+    XTestFakeKeyEvent(display_, key, False, CurrentTime);
+    XFlush(display_);
+}
+
 }  // namespace player

@@ -34,6 +34,12 @@ public:
     // Moves the pointer there and presses and releases the button, both sent at once.
     void click(QPoint at, Button button = Left);
 
+    // Gives the input focus to the shown window with this title, as a window manager does when
+    // the window is chosen; false when there is no such window.
+    bool focus(const std::string& title);
+    // Presses and releases the key of this keysym (X11/keysymdef.h).
+    void tap(unsigned long keysym);
+
 private:
     _XDisplay* display_ = nullptr;
 };
