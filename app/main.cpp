@@ -10,7 +10,7 @@
 #include "media/embedded.h"
 #include "platform.h"
 #include "sound.h"
-#include "timing.h"
+#include "real_timing.h"
 #include "tform1.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "board.h"
 #include "game/game.h"
 #include "nesting.h"
-#include "timing.h"
+#include "real_timing.h"
 
 namespace Ui {
 class TForm1;

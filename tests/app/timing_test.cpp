@@ -1,6 +1,6 @@
 // The real pauses and clips: while assistive technology is active the GUI thread answers calls
 // from other threads during them (as Qt's D-Bus thread posts them), and nothing else.
-#include "app/timing.h"
+#include "app/real_timing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "timing.h"
+#include "real_timing.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
