@@ -68,6 +68,7 @@ int main(int argc, char* argv[]) {
     RealTiming timing(sound);
     game::ClockRandom random;
     TForm1 form(timing, media::embedded(), random);
+    form.setPressStarted([&sound] { sound.wake(); });
     form.showAtHome();
     // The window system's expose comes through the event loop, after this.
     PrepareSoundAfterFirstFrame prepare(sound);

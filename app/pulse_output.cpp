@@ -18,8 +18,9 @@ constexpr auto kStartPoll = 10ms;
 constexpr auto kMostPreRoll = 2500ms;
 // PipeWire wakes the graph for a corked stream slowly (50-85 ms at its default quantum, against
 // 9-14 ms for a stream left playing): within a run of clips (a round's, with the announcement's
-// 2 s before its first colour) the stream plays silence between them, and it is corked once the
-// run is over, so that nothing wakes at rest (about 80 wake-ups a second while it plays).
+// 2 s before its first colour) and after a press that may ask for one, the stream plays silence,
+// and it is corked once nothing has asked for a while, so that nothing wakes at rest (about 80
+// wake-ups a second while it plays).
 constexpr auto kLinger = 3s;
 
 class Lock {
@@ -196,7 +197,7 @@ bool PulseOutput::play(std::span<const std::int16_t> samples, std::string& why) 
         waitForEnd(clip);
     }
     if (pipewire_ && written && error_ == 0)
-        restTimer_ = pa_context_rttime_new(context_, rtclockAt(Clock::now() + kLinger), &onRest, this);
+        restLater();
     else
         rest();
     if (!written) fail(pa_context_errno(context_));
@@ -295,6 +296,25 @@ void PulseOutput::onTimeout(pa_mainloop_api*, pa_time_event*, const struct timev
 void PulseOutput::rest() {
     unref(pa_stream_cork(stream_, 1, nullptr, nullptr));
     unref(pa_stream_flush(stream_, nullptr, nullptr));
+}
+
+// With the loop locked: corks the stream once it has lingered, unless a clip or a wake comes first.
+void PulseOutput::restLater() {
+    const pa_usec_t at = rtclockAt(Clock::now() + kLinger);
+    if (restTimer_ != nullptr)
+        pa_context_rttime_restart(context_, restTimer_, at);
+    else
+        restTimer_ = pa_context_rttime_new(context_, at, &onRest, this);
+}
+
+// Only PipeWire is slow to start a corked stream; on PulseAudio it would only add wake-ups. An
+// empty stream uncorked plays silence until a clip is written into it.
+void PulseOutput::wake() {
+    if (!loop_) return;
+    const Lock lock(loop_.get());
+    if (!pipewire_ || state() != State::ready) return;
+    if (restTimer_ == nullptr) unref(pa_stream_cork(stream_, 0, nullptr, nullptr));
+    restLater();
 }
 
 void PulseOutput::onRest(pa_mainloop_api* api, pa_time_event* event, const struct timeval*,

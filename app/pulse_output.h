@@ -30,6 +30,7 @@ public:
 
     bool play(std::span<const std::int16_t> samples, std::string& why) override;
     Timing timing() const override { return timing_; }
+    void wake() override;
 
 private:
     struct LoopDeleter {
@@ -52,6 +53,7 @@ private:
     Clock::time_point giveUpAt(const pa_timing_info& info, const Clip& clip);
     void waitForEnd(const Clip& clip);
     void rest();
+    void restLater();
 
     static void onContext(pa_context* context, void* self);
     static void onServer(pa_context* context, const pa_server_info* info, void* self);
@@ -65,7 +67,7 @@ private:
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     pa_time_event* connectTimer_ = nullptr;
-    pa_time_event* restTimer_ = nullptr;  // corks a stream left playing after a clip
+    pa_time_event* restTimer_ = nullptr;  // corks a stream left playing (set only while it plays)
     std::chrono::microseconds target_{};
     bool pipewire_ = false;
     int error_ = 0;  // once failed

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,6 +72,7 @@ class Sound::Engine {
 public:
     void prepare();
     void play(std::span<const std::int16_t> samples, Clock::time_point start);
+    void wake();
 
 private:
     sound::Output* output(Clock::time_point start);
@@ -84,9 +86,14 @@ private:
     Clock::time_point retryAt_{};
     bool silent_ = false;  // the player has been told that there is no sound
     bool held_ = false;    // the player has been told that sounds come late or cut short
+    // A clip may play on a thread of its own while the GUI thread prepares or wakes the output:
+    // those never wait for it, since a play under way needs neither.
+    std::mutex busy_;
 };
 
 void Sound::Engine::prepare() {
+    const std::unique_lock lock(busy_, std::try_to_lock);
+    if (!lock.owns_lock()) return;
     const auto now = Clock::now();
     if (pulse_ || alsa_ || now < retryAt_) return;
     retryAt_ = now + kRetryInterval;
@@ -94,6 +101,7 @@ void Sound::Engine::prepare() {
 }
 
 void Sound::Engine::play(std::span<const std::int16_t> samples, Clock::time_point start) {
+    const std::lock_guard lock(busy_);
     sound::Output* out = output(start);
     if (out == nullptr) return;
     std::string why;
@@ -103,6 +111,11 @@ void Sound::Engine::play(std::span<const std::int16_t> samples, Clock::time_poin
     pulse_.reset();
     alsa_.reset();
     retryAt_ = Clock::now() + kRetryInterval;
+}
+
+void Sound::Engine::wake() {
+    const std::unique_lock lock(busy_, std::try_to_lock);
+    if (lock.owns_lock() && pulse_) pulse_->wake();
 }
 
 sound::Output* Sound::Engine::output(Clock::time_point start) {
@@ -171,6 +184,8 @@ Sound::Sound() : engine_(std::make_unique<Engine>()) {}
 Sound::~Sound() = default;
 
 void Sound::prepare() { engine_->prepare(); }
+
+void Sound::wake() { engine_->wake(); }
 
 void Sound::play(std::span<const std::uint8_t> wave) {
     const auto start = Clock::now();

@@ -22,6 +22,11 @@ public:
     // Plays a RIFF WAVE image (8-bit mono 22050 Hz); returns once its last sample has been heard.
     void play(std::span<const std::uint8_t> wave);
 
+    // The player has started something that may play a clip soon: an output slow to start from
+    // rest gets ready for it. Returns at once, whatever the server does; does nothing while a
+    // clip plays (on another thread) or where no output is ready.
+    void wake();
+
 private:
     class Engine;
     std::unique_ptr<Engine> engine_;

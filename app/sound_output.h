@@ -29,6 +29,10 @@ public:
         bool cut = false;
     };
     virtual Timing timing() const { return {}; }
+
+    // A clip may be asked for soon: an output slow to start from rest gets ready for it, without
+    // waiting on anything. Returns at once.
+    virtual void wake() {}
 };
 
 }  // namespace sound

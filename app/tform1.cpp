@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QMoveEvent>
 
 #include "accessibility.h"
@@ -89,6 +90,7 @@ void TForm1::wireEvents() {
 // A press asked for by assistive technology is player input: it waits while the nesting holds
 // input back, and a button takes it as a plain click, without the animation that repaints.
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (pressStarted_ && startsAction(watched, event)) pressStarted_();
     if (event->type() != accessibility::pressEventType())
         return QWidget::eventFilter(watched, event);
     if (nesting_.pumpFlags().testFlag(QEventLoop::ExcludeUserInputEvents)) {
@@ -99,6 +101,28 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (!button) return false;
     if (button->isEnabled()) button->click();
     return true;
+}
+
+// End plays nothing. A button acts on release, a quarter on release or, for a right button or
+// Space, at once; a disabled control does nothing, though its filter still sees the press.
+bool TForm1::startsAction(QObject* control, QEvent* event) const {
+    auto* widget = static_cast<QWidget*>(control);
+    if (widget == ui_->Button3 || !widget->isEnabled()) return false;
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const auto button = static_cast<QMouseEvent*>(event)->button();
+            return button == Qt::LeftButton ||
+                   (button == Qt::RightButton && qobject_cast<PictureControl*>(widget));
+        }
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            return key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier &&
+                   !key->isAutoRepeat();
+        }
+        default:
+            return false;
+    }
 }
 
 void TForm1::accessibilityActiveChanged(bool active) {
@@ -123,7 +147,9 @@ PictureControl* TForm1::quarterFor(const QKeyEvent& key) const {
 void TForm1::keyPressEvent(QKeyEvent* event) {
     PictureControl* quarter = quarterFor(*event);
     if (!quarter) return QWidget::keyPressEvent(event);
-    if (!event->isAutoRepeat()) quarter->press();
+    if (event->isAutoRepeat()) return;
+    if (pressStarted_ && quarter->isEnabled()) pressStarted_();
+    quarter->press();
 }
 
 void TForm1::Button3Click() { close(); }

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "board.h"
@@ -29,6 +30,11 @@ public:
     // Places the window's outer frame where it belongs, as far as the window manager allows.
     void showAtHome();
 
+    // Called as the player begins a press that may act (a button down on an enabled quarter,
+    // Start or Judge, or a key that presses one), before the control sees it: whatever the action
+    // plays can then be got ready while the button is held.
+    void setPressStarted(std::function<void()> started) { pressStarted_ = std::move(started); }
+
     game::Game& game() { return game_; }
     game::BoardView& board() { return board_; }
     const Ui::TForm1& controls() const { return *ui_; }
@@ -49,6 +55,7 @@ private:
     void fitFrame();
     void accessibilityActiveChanged(bool active) override;
     PictureControl* quarterFor(const QKeyEvent& key) const;
+    bool startsAction(QObject* control, QEvent* event) const;
 
     std::unique_ptr<Ui::TForm1> ui_;
     Nesting nesting_;
@@ -57,4 +64,5 @@ private:
     bool closeRequested_ = false;
     bool frameFitted_ = false;
     bool assistive_ = false;
+    std::function<void()> pressStarted_;
 };
