@@ -25,4 +25,27 @@ void expectOnTime(const std::string& what, std::vector<double> late, const Laten
     EXPECT_LT(high, bound.high) << what;
 }
 
+namespace {
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[(values.size() - 1) / 2];
+}
+
+}  // namespace
+
+void expectNoLater(const std::string& what, std::vector<double> late, const std::string& yardstick,
+                   std::vector<double> measured, double tolerance) {
+    ASSERT_FALSE(late.empty()) << what;
+    ASSERT_FALSE(measured.empty()) << yardstick;
+    std::cout << "  " << what << " (ms):";
+    for (double v : late) std::cout << " " << v;
+    std::cout << "\n  " << yardstick << " (ms):";
+    for (double v : measured) std::cout << " " << v;
+    std::cout << "\n";
+    EXPECT_LE(median(late), median(measured) + tolerance)
+        << what << ": median " << median(late) << " ms, " << yardstick << ": median "
+        << median(measured) << " ms";
+}
+
 }  // namespace support

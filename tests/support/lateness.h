@@ -17,4 +17,10 @@ struct Lateness {
 // Prints the spread of these lateness figures and checks it against the bounds.
 void expectOnTime(const std::string& what, std::vector<double> late, const Lateness& bound);
 
+// Checks that these figures' median is no more than `tolerance` above a yardstick's, measured in
+// the same run: a delay of the program's moves the median, one moment held back by the machine
+// does not.
+void expectNoLater(const std::string& what, std::vector<double> late, const std::string& yardstick,
+                   std::vector<double> measured, double tolerance);
+
 }  // namespace support
