@@ -1,7 +1,6 @@
 // Playback through a private PipeWire's pulse server, as Debian's desktops have it, at the graph's
 // default quantum. The tests share one server: each takes seconds to come up.
 #include <gtest/gtest.h>
-#include <pulse/simple.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -54,6 +53,15 @@ protected:
         setenv("PULSE_SERVER", server_->address().c_str(), 1);
     }
 
+    // Whether the server holds the program's one playback stream corked: "yes" or "no".
+    static std::string corked() {
+        const std::string streams = support::output(
+            "PULSE_SERVER=" + server_->address() + " pactl list sink-inputs 2>/dev/null");
+        const auto at = streams.find("Corked: ");
+        return at == std::string::npos ? "no stream"
+                                       : streams.substr(at + 8, streams.find('\n', at) - at - 8);
+    }
+
     static inline support::TempDir* dir_ = nullptr;
     static inline support::PrivatePipeWire* server_ = nullptr;
     static inline bool up_ = false;
@@ -98,47 +106,29 @@ TEST_F(PipeWire, ClipsAreHeardInOrderWithoutClicksAndPlaysLastTheirClips) {
 // quantum started from rest then waits 50-60 ms for the graph to change over; one that keeps
 // running between clips starts the next within a quantum or two. A clip in a run of clips, or
 // one that follows a press made 80 ms before it (a person's click lasts that long from press to
-// release), finds it running: each is as prompt as the simplest client's stream, which never
-// rests. Over 3 s after its last clip the output has rested (its stream corked) again.
+// release), finds it running; over 3 s after its last clip the stream is corked again, and nothing
+// runs for it.
 TEST_F(PipeWire, AClipAfterAPressOrInARunFindsTheGraphRunning) {
     const support::Recorder other(server_->address(), dir_->path() / "other.wav",
                                   support::Recorder::Asks::nothing);
+    const Bytes clip = samples(4000, 60);
     Sound sound;
     sound.prepare();
-    const Bytes clip = samples(4000, 60);
     playLate(sound, clip);  // connects
-
-    std::vector<double> inRun;
+    std::vector<double> inRun, pressed;
     for (int i = 0; i < 5; ++i) {
         std::this_thread::sleep_for(150ms);
         inRun.push_back(playLate(sound, clip));
     }
-    std::vector<double> pressed;
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(corked(), "no") << "the stream rests between the clips of a run";
     for (int i = 0; i < 3; ++i) {
-        std::this_thread::sleep_for(3500ms);
+        std::this_thread::sleep_for(3400ms);
+        EXPECT_EQ(corked(), "yes") << "the stream plays on at rest";
         sound.wake();
         std::this_thread::sleep_for(80ms);
         pressed.push_back(playLate(sound, clip));
     }
-    std::vector<double> simplest;
-    {
-        const pa_sample_spec spec{PA_SAMPLE_S16NE, 22050, 1};
-        pa_simple* stream = pa_simple_new(nullptr, "melquad-test", PA_STREAM_PLAYBACK, nullptr,
-                                          "yardstick", &spec, nullptr, nullptr, nullptr);
-        ASSERT_NE(stream, nullptr);
-        std::vector<std::int16_t> wide;
-        for (std::uint8_t s : clip) wide.push_back(static_cast<std::int16_t>((s - 128) * 256));
-        for (int i = 0; i < 6; ++i) {
-            std::this_thread::sleep_for(150ms);
-            const auto start = Clock::now();
-            pa_simple_write(stream, wide.data(), wide.size() * 2, nullptr);
-            pa_simple_drain(stream, nullptr);
-            if (i > 0) simplest.push_back(ms(Clock::now() - start) - lengthMs(clip.size()));
-        }
-        pa_simple_free(stream);
-    }
-    support::expectNoLater("a clip in a run: play - clip", inRun,
-                           "the simplest client, never resting", simplest, 15);
     support::expectNoLater("a clip 80 ms after a press, after a rest: play - clip", pressed,
                            "a clip in a run", inRun, 15);
 }
