@@ -121,7 +121,7 @@ Clock::time_point Session::recordingStart() const {
 
 Clock::time_point Player::press(QPoint at, Screen::Button button) {
     const auto now = Clock::now();
-    session_.hands().click(session_.origin() + at, button);
+    session_.hands().click(session_.origin() + at, button, hold_);
     return now;
 }
 

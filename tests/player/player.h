@@ -116,6 +116,8 @@ public:
     bool judge(Verdict expected, const std::string& target, char rightPressOn = 0,
                const std::function<void()>& onFace = {});
     void pressEnd();
+    // From now on each click holds the button this long, as a person's does (60-150 ms).
+    void holdClicks(std::chrono::milliseconds hold) { hold_ = hold; }
     // A click, or with another button a press and release, at this point of the window.
     Clock::time_point press(QPoint at, Screen::Button button = Screen::Left);
     // The letters of the last replay that `judge` read.
@@ -147,6 +149,7 @@ private:
         judgeToGlum_;
     bool indexLineSeen_ = false;
     std::string replayed_;
+    std::chrono::milliseconds hold_{};
 };
 
 double ms(Clock::duration d);

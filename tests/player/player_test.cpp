@@ -235,6 +235,34 @@ TEST_F(Play, FirstRoundOnARewindingSinkAsPromptAsTheSecond) {
     EXPECT_EQ(heard, 2) << "a round's start clip was cut short";
 }
 
+// On PipeWire with another client keeping the graph at its default quantum (the recorder, which
+// asks for no latency), a stream started from rest waits 50-70 ms for the graph. Start held as a
+// person holds it gets the output going before it acts, so that a round started after a rest (the
+// first, or one 5 s after the verdict) shows its first colour as soon as one started at once.
+TEST_F(Play, OnPipeWireARoundAfterARestStartsAsPromptlyAsOneStartedAtOnce) {
+    Session session(true, SCREENSHOT_DIR "/../player-pipewire-game.log", SoundServer::pipewire);
+    const std::string problem = session.launch(MELQUAD_EXECUTABLE);
+    if (problem == "the private PipeWire did not come up") GTEST_SKIP() << problem;
+    ASSERT_EQ(problem, "");
+    std::this_thread::sleep_for(2500ms);  // a person takes a moment to find Start
+    Player player(session);
+    player.holdClicks(80ms);
+    std::vector<double> afterRest, atOnce;
+    for (int count = 2; count <= 5; ++count) {
+        if (count == 4) std::this_thread::sleep_for(5s);
+        const std::string target = player.playRound(count);
+        ASSERT_EQ(target.size(), static_cast<std::size_t>(count));
+        (count % 2 == 0 ? afterRest : atOnce).push_back(ms(player.startToWhite().back()) - 3681);
+        ASSERT_TRUE(player.enter(target));
+        ASSERT_TRUE(player.judge(Player::Verdict::Right, target));
+    }
+    player.pressEnd();
+    EXPECT_TRUE(session.game().wait(10s).has_value()) << "the game did not end after End";
+    // Started from rest, each is some 50 ms later than a round started at once.
+    support::expectNoLater("Start to the first white - 3681 ms, after a rest", afterRest,
+                           "started at once", atOnce, 25);
+}
+
 TEST_F(Play, SameRhythmWithoutAnySoundServer) {
     Session session(false, SCREENSHOT_DIR "/../player-silent-game.log");
     const std::string problem = session.launch(MELQUAD_EXECUTABLE);

@@ -94,10 +94,11 @@ QImage Screen::grab(QRect area) {
     return out;
 }
 
-void Screen::click(QPoint at, Button button) {
+void Screen::click(QPoint at, Button button, std::chrono::milliseconds hold) {
     XTestFakeMotionEvent(display_, -1, at.x(), at.y(), CurrentTime);
     XTestFakeButtonEvent(display_, static_cast<unsigned>(button), True, CurrentTime);
-    XTestFakeButtonEvent(display_, static_cast<unsigned>(button), False, CurrentTime);
+    XTestFakeButtonEvent(display_, static_cast<unsigned>(button), False,
+                         static_cast<unsigned long>(hold.count()));
     XFlush(display_);
 }
 

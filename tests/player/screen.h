@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,8 +32,9 @@ public:
     QImage grab(QRect area);
 
     enum Button { Left = 1, Middle = 2, Right = 3 };
-    // Moves the pointer there and presses and releases the button, both sent at once.
-    void click(QPoint at, Button button = Left);
+    // Moves the pointer there and presses the button, released `hold` later (the X server holds
+    // the release back); returns at once.
+    void click(QPoint at, Button button = Left, std::chrono::milliseconds hold = {});
 
     // Gives the input focus to the shown window with this title, as a window manager does when
     // the window is chosen; false when there is no such window.
