@@ -98,15 +98,18 @@ std::vector<Figure> startupAndMemory() {
             {"resident memory at rest, / window with label", "<= 1.15", "", memory}};
 }
 
-// Plays five rounds, the last one missed after enough clicks for the click figures.
-bool play(Player& player) {
+// Plays five rounds, the last one missed after enough clicks for the click figures; the round
+// `restBefore` (0 for the first) is started 5 s after the previous verdict, the others at once.
+bool play(Player& player, int restBefore = -1) {
     int count = 2;
     for (char rightPressOn : {'\0', 'G', '\0', 'R'}) {
+        if (count - 2 == restBefore) std::this_thread::sleep_for(5s);
         const std::string target = player.playRound(count++);
         if (target.empty() || !player.enter(target) ||
             !player.judge(Player::Verdict::Right, target, rightPressOn))
             return false;
     }
+    if (count - 2 == restBefore) std::this_thread::sleep_for(5s);
     const std::string target = player.playRound(count);
     std::string entry;
     while (player.clickToWhite().size() + entry.size() < 32) entry += "RBYG"[entry.size() % 4];
@@ -168,7 +171,8 @@ std::vector<Figure> played() {
 }
 
 // The game's rhythm on a sound server players have, Start pressed a few seconds after the
-// window shows, as a person would.
+// window shows, as a person would, and every click held 80 ms, as a person's is; the fourth round
+// is started 5 s after the third's verdict.
 std::vector<Figure> rhythmOn(SoundServer kind, const std::string& name) {
     Session session(true, {}, kind);
     const std::string problem = session.launch(program);
@@ -178,13 +182,15 @@ std::vector<Figure> rhythmOn(SoundServer kind, const std::string& name) {
     }
     std::this_thread::sleep_for(2500ms);
     Player player(session);
-    if (!play(player)) std::cerr << "bench: " << name << ": the play went wrong; figures are partial\n";
+    constexpr auto hold = 80ms;
+    player.holdClicks(hold);
+    if (!play(player, 3)) std::cerr << "bench: " << name << ": the play went wrong; figures are partial\n";
     player.pressEnd();
     session.game().wait(10s);
     const auto& starts = player.startToWhite();
-    std::vector<double> late[3];  // the first round, the second, the later ones
+    std::vector<double> late[4];  // the first round, the second, after a rest, the later ones
     for (std::size_t i = 0; i < starts.size(); ++i)
-        late[std::min<std::size_t>(i, 2)].push_back(ms(starts[i]) - 3681);
+        late[i == 3 ? 2 : i < 2 ? i : 3].push_back(ms(starts[i] - hold) - 3681);
     const std::string n = name + ": ";
     const std::string second = late[1].empty() ? "?" : std::to_string(late[1].front() + 5);
     Figure length{n + "flash length - (100 ms + clip)",
@@ -193,11 +199,12 @@ std::vector<Figure> rhythmOn(SoundServer kind, const std::string& name) {
         if (f.of == 1)
             length.values.push_back(ms(f.off - f.on - 100ms - lengthOf(clipOf(f.letter))));
     Figure face{n + "Judge to smiling face - ATARI length", "<= 45 ms", "ms", {}};
-    for (auto d : player.judgeToSmile()) face.values.push_back(ms(d - lengthOf("ATARI")));
-    return {{n + "Start to first white - 3681 ms, first round", "<= " + second.substr(0, 5) + " ms",
-             "ms", late[0]},
-            {n + "Start to first white - 3681 ms, second round", "", "ms", late[1]},
-            {n + "Start to first white - 3681 ms, later rounds", "<= 45 ms", "ms", late[2]},
+    for (auto d : player.judgeToSmile()) face.values.push_back(ms(d - hold - lengthOf("ATARI")));
+    const std::string title = n + "Start (released) to first white - 3681 ms, ";
+    return {{title + "first round", "<= " + second.substr(0, 5) + " ms", "ms", late[0]},
+            {title + "second round", "", "ms", late[1]},
+            {title + "5 s after a verdict", "<= " + second.substr(0, 5) + " ms", "ms", late[2]},
+            {title + "later rounds", "<= 45 ms", "ms", late[3]},
             length,
             face};
 }

@@ -1,5 +1,7 @@
 #include "sound_bench.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +28,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kPlays = 32;
+constexpr int kPressed = 6;
 constexpr const char* kClips[] = {"RED", "BLUE", "YELLOW", "GREEN"};
 // Samples within one step of silence: a clip's own near-silent samples, or rounding.
 bool sounding(std::uint8_t s) { return std::abs(s - 128) > 1; }
@@ -42,7 +45,46 @@ struct Play {
 struct Heard {
     double onsetMs, returnMs, lateMs;  // late: how much longer than its clip the play lasted
     bool click, broken;
+    double worstPart;  // the least correlation of a twentieth of the clip with what was heard
 };
+
+double correlation(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+    const double n = static_cast<double>(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        sa += a[i];
+        sb += b[i];
+        saa += double(a[i]) * a[i];
+        sbb += double(b[i]) * b[i];
+        sab += double(a[i]) * b[i];
+    }
+    const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
+    return va <= 0 || vb <= 0 ? 0 : (sab - sa * sb / n) / std::sqrt(va * vb);
+}
+
+// The clip aligned with the recording near `at` (resampling shifts it by a few samples), then
+// each twentieth of it correlated with what was heard there: a dropped, repeated or shifted
+// stretch of samples shows as a twentieth that no longer matches.
+double worstTwentieth(const std::vector<std::uint8_t>& heard, std::span<const std::uint8_t> clip,
+                      std::size_t at) {
+    if (heard.size() < clip.size() + 80) return 0;
+    std::size_t best = at;
+    double bestR = -2;
+    for (std::size_t from = at - std::min<std::size_t>(at, 40); from <= at + 40; ++from) {
+        if (from + clip.size() > heard.size()) break;
+        const double r = correlation(clip, std::span(heard).subspan(from, clip.size()));
+        if (r > bestR) bestR = r, best = from;
+    }
+    double worst = 1;
+    const std::size_t part = clip.size() / 20;
+    for (std::size_t k = 0; k < 20 && best + clip.size() <= heard.size(); ++k) {
+        const auto piece = clip.subspan(k * part, part);
+        // A twentieth of near silence (the clip's own quiet start or end) has nothing to match.
+        if (std::ranges::count_if(piece, sounding) < static_cast<std::ptrdiff_t>(part / 2)) continue;
+        worst = std::min(worst, correlation(piece, std::span(heard).subspan(best + k * part, part)));
+    }
+    return worst;
+}
 
 // Where a clip's own first and last sounding samples are.
 std::pair<std::size_t, std::size_t> soundingSpan(std::span<const std::uint8_t> clip) {
@@ -115,7 +157,8 @@ std::vector<Heard> hear(const Recording& recording, const std::vector<Play>& pla
         const auto length = player::samplesLength(clip.size());
         const bool click = !exact && l - f > clip.size() + 22;
         out.push_back({ms(onset - play.called), ms(play.returned - end),
-                       ms(play.returned - play.called - length), click, longestQuiet >= 44});
+                       ms(play.returned - play.called - length), click, longestQuiet >= 44,
+                       exact ? 1.0 : worstTwentieth(samples, clip, f)});
     }
     return out;
 }
@@ -250,6 +293,26 @@ std::vector<Figure> soundFigures(const Server& server) {
         plays[3] = playRound(floor, monitor);
         floorOutput.close();
     }
+    // A press, then its click's clip 80 ms later, after 5 s of quiet; the floor's stream from
+    // rest, opened as long before its play as the game's output is prepared before a first one.
+    std::vector<double> pressed, pressedFloor;
+    auto playLate = [](const Player& play, const std::string& clip) {
+        const auto called = Clock::now();
+        play(clip);
+        return ms(Clock::now() - called - player::samplesLength(player::samplesOf(clip).size()));
+    };
+    for (int i = 0; i < kPressed; ++i) {
+        std::this_thread::sleep_for(5s);
+        sound->wake();
+        std::this_thread::sleep_for(80ms);
+        pressed.push_back(playLate(game, kClips[i % 4]));
+    }
+    for (int i = 0; i < kPressed; ++i) {
+        floorOutput.open();
+        std::this_thread::sleep_for(2500ms);
+        pressedFloor.push_back(playLate(floor, kClips[i % 4]));
+        floorOutput.close();
+    }
     std::printf("  %s: the sink renders %.1f ms ahead for the game's stream, %.1f ms for the "
                 "floor's\n",
                 server.name.c_str(), ms(plays[0].front().renderAhead),
@@ -268,12 +331,18 @@ std::vector<Figure> soundFigures(const Server& server) {
     for (const auto& round : plays)
         for (const Heard& h : hear(recording, round)) heard.push_back(h);
     for (int round = 0; round < 4; ++round) {
-        int broken = 0;
+        int broken = 0, mismatched = 0;
+        double worst = 1;
         for (std::size_t i = std::size_t(round) * kPlays;
-             i < std::min(heard.size(), std::size_t(round + 1) * kPlays); ++i)
+             i < std::min(heard.size(), std::size_t(round + 1) * kPlays); ++i) {
             broken += heard[i].broken;
-        std::printf("  %s: %s%s, %d of %d clips broken\n", server.name.c_str(),
-                    round % 2 ? "floor" : "game", round >= 2 ? " under stress" : "", broken, kPlays);
+            mismatched += heard[i].worstPart < 0.9;
+            worst = std::min(worst, heard[i].worstPart);
+        }
+        std::printf("  %s: %s%s, %d of %d clips broken, %d with a twentieth correlating below "
+                    "0.9 (least %.2f)\n",
+                    server.name.c_str(), round % 2 ? "floor" : "game",
+                    round >= 2 ? " under stress" : "", broken, kPlays, mismatched, worst);
     }
     if (heard.size() != 4 * kPlays)
         std::cerr << "bench: " << server.name << ": found " << heard.size() << " of "
@@ -303,14 +372,17 @@ std::vector<Figure> soundFigures(const Server& server) {
                         count(1, click)};
     const Figure atRest{n + "server CPU at rest per 10 s (floor: no game)", "unchanged", "ms",
                         {withGame}, {without}};
+    const Figure afterPress{n + "a press, 80 ms later a play after 5 s quiet: play() - clip",
+                            pw ? "<= 5 / 10 ms" : "", "ms", pressed, pressedFloor};
     // Through PipeWire's pulse server the monitor's deliveries are resampled and batched, and
     // the fitted line puts onsets before the calls: only lengths, clicks and rest are kept.
-    if (pw) return {length, clicks, atRest};
+    if (pw) return {length, afterPress, clicks, atRest};
     return {{n + "later plays: onset after play()", "<= 3 / 5 ms", "ms", values(0, onset),
              values(1, onset)},
             {n + "later plays: return - last sample heard", "0 .. +1 ms", "ms", values(0, back),
              values(1, back)},
             length,
+            afterPress,
             clicks,
             {n + "clips broken under stress-ng --cpu 2, of 32", "0", "", count(2, broken),
              count(3, broken)},
