@@ -1,7 +1,10 @@
+#include <QAccessible>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
 
 #include "fixture.h"
 #include "ui_tform1.h"
@@ -164,4 +167,58 @@ TEST_F(InputTest, NestedFailingHandlerFailsAlone) {
     EXPECT_EQ(seen[0].text, "BLUE リソースが見つかりません");
     EXPECT_EQ(clips(), (std::vector<std::string>{"START", "RED", "RED"}));
     EXPECT_EQ(form->game().Target, "RR");
+}
+
+// A press that may play a clip (on a quarter, Start or Judge while enabled, a Space on a focused
+// one, a letter under assistive technology) is passed on before the control acts on it, so that
+// the sound output can get going while the button is held; End, a middle press, a disabled
+// control and a key that presses nothing are not.
+TEST_F(InputTest, APressThatMayPlayAClipIsPassedOnBeforeItActs) {
+    using support::layout::end, support::layout::judge, support::layout::start;
+    const auto press = [](QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+        return [at, button](TForm1& window) {
+            QTest::mousePress(window.windowHandle(), button, {}, at);
+        };
+    };
+    const auto key = [](const char* focus, Qt::Key k) {
+        return [focus, k](TForm1& window) {
+            window.findChild<QWidget*>(focus)->setFocus();
+            QTest::keyPress(window.windowHandle(), k);
+        };
+    };
+    const struct {
+        const char* what;
+        bool playersTurn, assistive;
+        std::function<void(TForm1&)> act;
+        int passed;
+    } cases[] = {
+        {"left press on an enabled quarter", true, false, press(inRed), 1},
+        {"right press on an enabled quarter", true, false, press(inRed, Qt::RightButton), 1},
+        {"middle press on an enabled quarter", true, false, press(inRed, Qt::MiddleButton), 0},
+        {"left press on a disabled quarter", false, false, press(inRed), 0},
+        {"left press on Start", false, false, press(start), 1},
+        {"right press on Start", false, false, press(start, Qt::RightButton), 0},
+        {"left press on Judge", true, false, press(judge), 1},
+        {"left press on a disabled Judge", false, false, press(judge), 0},
+        {"left press on End", false, false, press(end), 0},
+        {"Space on Start", false, false, key("Button1", Qt::Key_Space), 1},
+        {"Space on End", false, false, key("Button3", Qt::Key_Space), 0},
+        {"Space on a quarter", true, true, key("Image2", Qt::Key_Space), 1},
+        {"Y under assistive technology", true, true, key("Button3", Qt::Key_Y), 1},
+        {"Y on a disabled quarter", false, true, key("Button3", Qt::Key_Y), 0},
+        {"Y without assistive technology", true, false, key("Button3", Qt::Key_Y), 0},
+    };
+    for (const auto& c : cases) {
+        makeForm({});
+        QAccessible::setActive(c.assistive);
+        if (c.playersTurn) startPlayersTurn("R");
+        form->game().Entered = c.playersTurn ? "R" : "";
+        std::vector<std::size_t> playedBefore;
+        form->setPressStarted([&] { playedBefore.push_back(clips().size()); });
+        c.act(*form);
+        EXPECT_EQ(static_cast<int>(playedBefore.size()), c.passed) << c.what;
+        EXPECT_TRUE(std::ranges::all_of(playedBefore, [](std::size_t n) { return n == 0; }))
+            << c.what << ": passed on after its clip";
+        QAccessible::setActive(false);
+    }
 }
