@@ -44,6 +44,8 @@ bool Orca::start(const Desktop& desktop, const std::string& display) {
           "AudioALSADevice \"null\"\n");
     write(dir / "conf/modules/file.conf",
           "GenericExecuteSynth \"'" + (dir / "voice").string() + "' \\'$DATA\\'\"\n"
+          "GenericDelimiters \"\"\n"
+          "GenericMaxChunkLength 100000\n"
           "AddVoice \"en\" \"male1\" \"file\"\n"
           "AddVoice \"ja\" \"male1\" \"file\"\n"
           "GenericLanguage \"en\" \"en\" \"utf-8\"\n"
