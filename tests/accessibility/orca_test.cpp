@@ -162,6 +162,7 @@ TEST_F(OrcaRound, OrcaSpeaksEachNewLineOnceAsItShows) {
     // the speech, which also shows that it was not said before it showed.
     if (lineSaid.size() != shown.size()) return;
     std::string delays;
+    std::vector<double> all;
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const auto changes = lines.changes(i + 1 == shown.size() ? 1 : 0);
         const auto change = std::find_if(changes.rbegin(), changes.rend(),
@@ -169,9 +170,12 @@ TEST_F(OrcaRound, OrcaSpeaksEachNewLineOnceAsItShows) {
         ASSERT_NE(change, changes.rend()) << "\"" << shown[i] << "\" was said before it showed";
         const double delay = ms(lineSaid[i]->at - *change);
         delays += " " + std::to_string(std::lround(delay));
-        EXPECT_LT(delay, 1000) << "\"" << shown[i] << "\" said late";
+        all.push_back(delay);
+        EXPECT_LT(delay, 300) << "\"" << shown[i] << "\" said late";
     }
     std::cout << "[ delays  ] from the line's change to the speech, ms:" << delays << "\n";
+    std::nth_element(all.begin(), all.begin() + all.size() / 2, all.end());
+    EXPECT_LE(all[all.size() / 2], 150) << "the median delay; all:" << delays;
 }
 
 }  // namespace
