@@ -1,6 +1,7 @@
 // A won and a lost round played from the keyboard as a blind player does, with Debian's screen
 // reader speaking: what it says of the status and index lines, and how long after they show.
 #include <QImage>
+#include <QString>
 #include <algorithm>
 #include <atomic>
 
@@ -59,6 +60,15 @@ std::string spoken(std::string text) {
     return text;
 }
 
+// A key's echo is no sentence: a letter and a space, or, from newer speech servers' voice
+// command, a few bytes that are no text at all.
+bool sentence(const std::string& text) {
+    const QString decoded = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return text.size() > 2 && decoded.toUtf8().toStdString() == text &&
+           std::none_of(decoded.begin(), decoded.end(),
+                        [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
 class OrcaRound : public ScreenReader {
 protected:
     bool tabTo(const Object& target, int tries) {
@@ -70,6 +80,18 @@ protected:
     }
     bool says(const Object& label, const std::string& text, Clock::duration timeout = 8s) {
         return eventually([&] { return a11y::nameOf(label) == text; }, timeout);
+    }
+    // Waits until Orca has said this text `times` times, as a player waits to hear it before
+    // the next key (a key would cut the speech short).
+    static void hear(const a11y::Orca& orca, const std::string& text, int times = 1) {
+        eventually(
+            [&] {
+                const auto said = orca.said();
+                return std::count_if(said.begin(), said.end(), [&](const a11y::Utterance& u) {
+                           return u.text.find(text) != std::string::npos;
+                       }) >= times;
+            },
+            3s);
     }
     // Types the letters, each flash seen before the next key.
     bool type(const std::string& letters) {
@@ -98,10 +120,12 @@ TEST_F(OrcaRound, OrcaSpeaksEachNewLineOnceAsItShows) {
     const std::string first = player.readRound(from, 2);
     ASSERT_EQ(first.size(), 2u) << "Space on スタート did not start a round";
     ASSERT_TRUE(says(status, "あなたの番"));
+    hear(orca, "あなたの番");
     ASSERT_TRUE(type(first));
     ASSERT_TRUE(tabTo(judge, 8)) << "Tab never reached 判定";
     keys->tap(XK_space);
     ASSERT_TRUE(says(status, "OK Next Level ! Push スタート"));
+    hear(orca, "OK Next Level");
 
     // Lost: the last letter wrong.
     ASSERT_TRUE(tabTo(start, 8)) << "Tab never reached スタート";
@@ -110,6 +134,7 @@ TEST_F(OrcaRound, OrcaSpeaksEachNewLineOnceAsItShows) {
     const std::string second = player.readRound(from, 3);
     ASSERT_EQ(second.size(), 3u) << "Space on スタート did not start the second round";
     ASSERT_TRUE(says(status, "あなたの番"));
+    hear(orca, "あなたの番", 2);
     std::string wrong = second;
     wrong.back() = wrong.back() == 'R' ? 'G' : 'R';
     ASSERT_TRUE(type(wrong));
@@ -128,8 +153,8 @@ TEST_F(OrcaRound, OrcaSpeaksEachNewLineOnceAsItShows) {
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(orca.running()) << "Orca ended during the rounds: " << orca.log();
 
-    // Each text as many times as it was shown, in the order shown, and nothing said twice in a
-    // row but a repeated key.
+    // Each text as many times as it was shown, in the order shown, and no sentence said twice
+    // in a row.
     const std::vector<std::string> shown{"ピコラッタスタート",
                                          "あなたの番",
                                          "OK Next Level ! Push スタート",
@@ -155,7 +180,7 @@ TEST_F(OrcaRound, OrcaSpeaksEachNewLineOnceAsItShows) {
         EXPECT_NE(lineSaid[i]->text.find(shown[i]), std::string::npos)
             << "said in the place of \"" << shown[i] << "\": " << lineSaid[i]->text;
     for (std::size_t i = 1; i < said.size(); ++i)
-        if (said[i].text.size() > 2 && said[i].text == said[i - 1].text)
+        if (sentence(said[i].text) && said[i].text == said[i - 1].text)
             ADD_FAILURE() << "said twice in a row: " << said[i].text << "; it said:" << transcript;
 
     // Each text's speech began soon after the line showed it: its line's last change before

@@ -54,6 +54,8 @@ bool Orca::start(const Desktop& desktop, const std::string& display) {
     std::vector<std::string> env = desktop.env();
     env.push_back("DISPLAY=" + display);
     env.push_back("SPEECHD_ADDRESS=unix_socket:" + socket);
+    // Newer Orca names the C locale's language "C", for which the voice would get Latin-1.
+    env.push_back("LANG=en_US.UTF-8");
     speech_ = std::make_unique<Group>(
         std::vector<std::string>{"speech-dispatcher", "--run-single", "--timeout", "0",
                                  "--config-dir", (dir / "conf").string(), "--log-dir",
