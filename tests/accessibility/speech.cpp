@@ -54,8 +54,6 @@ bool Orca::start(const Desktop& desktop, const std::string& display) {
     std::vector<std::string> env = desktop.env();
     env.push_back("DISPLAY=" + display);
     env.push_back("SPEECHD_ADDRESS=unix_socket:" + socket);
-    // Newer Orca names the C locale's language "C", for which the voice would get Latin-1.
-    env.push_back("LANG=en_US.UTF-8");
     speech_ = std::make_unique<Group>(
         std::vector<std::string>{"speech-dispatcher", "--run-single", "--timeout", "0",
                                  "--config-dir", (dir / "conf").string(), "--log-dir",
@@ -72,6 +70,8 @@ bool Orca::start(const Desktop& desktop, const std::string& display) {
     // own session is the only one it must look at (another may be running on the machine).
     write(dir / "bin/pgrep", "#!/bin/sh\nexec /usr/bin/pgrep -s 0 \"$@\"\n");
     std::filesystem::permissions(dir / "bin/pgrep", std::filesystem::perms::owner_all);
+    // Newer Orca names the C locale's language "C", for which the voice would get Latin-1.
+    env.push_back("LANG=en_US.UTF-8");
     const char* path = getenv("PATH");
     env.push_back("PATH=" + (dir / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"));
     orca_ = std::make_unique<Group>(
