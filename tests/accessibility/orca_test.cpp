@@ -204,6 +204,7 @@ TEST_F(OrcaRound, OrcaSpeaksEachNewLineOnceAsItShows) {
         EXPECT_LT(delay, 1500) << "\"" << shown[i] << "\" said late";
     }
     std::cout << "[ delays  ] from the line's change to the speech, ms:" << delays << "\n";
+    std::cout << "[ said    ]" << transcript << "\n";
 }
 
 }  // namespace
