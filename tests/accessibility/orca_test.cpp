@@ -73,9 +73,13 @@ bool sentence(const std::string& text) {
 
 class OrcaRound : public ScreenReader {
 protected:
-    bool tabTo(const Object& target, int tries) {
+    // Presses Tab until `target` has the focus, listening after each to the key's echo and the
+    // control reached, as a player does before the next key.
+    bool tabTo(const a11y::Orca& orca, const Object& target, int tries) {
         for (int i = 0; i < tries; ++i) {
+            const std::size_t before = orca.said().size();
             keys->tap(XK_Tab);
+            eventually([&] { return orca.said().size() >= before + 2; }, 2s);
             if (eventually([&] { return a11y::focused(target); }, 300ms)) return true;
         }
         return false;
@@ -114,7 +118,7 @@ TEST_F(OrcaRound, OrcaSpeaksEachNewLineOnceAsItShows) {
     const LineWatch lines(session.display(), session.origin());
     const Object status = control("ピコラッタ"), start = control("スタート"),
                  judge = control("判定");
-    ASSERT_TRUE(eventually([&] { return a11y::focused(start); }) || tabTo(start, 3));
+    ASSERT_TRUE(eventually([&] { return a11y::focused(start); }) || tabTo(orca, start, 3));
     // A player starts once the screen reader has said where the keyboard is.
     hear(orca, "スタート");
 
@@ -126,13 +130,13 @@ TEST_F(OrcaRound, OrcaSpeaksEachNewLineOnceAsItShows) {
     ASSERT_TRUE(says(status, "あなたの番"));
     hear(orca, "あなたの番");
     ASSERT_TRUE(type(first));
-    ASSERT_TRUE(tabTo(judge, 8)) << "Tab never reached 判定";
+    ASSERT_TRUE(tabTo(orca, judge, 8)) << "Tab never reached 判定";
     keys->tap(XK_space);
     ASSERT_TRUE(says(status, "OK Next Level ! Push スタート"));
     hear(orca, "OK Next Level");
 
     // Lost: the last letter wrong.
-    ASSERT_TRUE(tabTo(start, 8)) << "Tab never reached スタート";
+    ASSERT_TRUE(tabTo(orca, start, 8)) << "Tab never reached スタート";
     from = player.mark();
     keys->tap(XK_space);
     const std::string second = player.readRound(from, 3);
@@ -142,7 +146,7 @@ TEST_F(OrcaRound, OrcaSpeaksEachNewLineOnceAsItShows) {
     std::string wrong = second;
     wrong.back() = wrong.back() == 'R' ? 'G' : 'R';
     ASSERT_TRUE(type(wrong));
-    ASSERT_TRUE(tabTo(judge, 8)) << "Tab never reached 判定";
+    ASSERT_TRUE(tabTo(orca, judge, 8)) << "Tab never reached 判定";
     keys->tap(XK_space);
     const std::string index = "あなたのピコラッタ指数は3です";
     ASSERT_TRUE(eventually(
