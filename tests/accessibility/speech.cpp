@@ -98,8 +98,14 @@ std::vector<Utterance> Orca::said() const {
     std::ifstream in(folder_.path() / "said");
     std::string line;
     while (std::getline(in, line)) {
+        // A line that does not begin with the time continues the utterance before it.
         const std::size_t tab = line.find('\t');
-        if (tab == std::string::npos) continue;
+        const bool timed = tab != std::string::npos && tab > 0 &&
+                           line.find_first_not_of("0123456789") == tab;
+        if (!timed) {
+            if (!out.empty()) out.back().text += "\n" + line;
+            continue;
+        }
         const auto ns = std::chrono::nanoseconds(std::stoll(line.substr(0, tab)));
         out.push_back({std::chrono::system_clock::time_point(
                            std::chrono::duration_cast<std::chrono::system_clock::duration>(ns)),
