@@ -1,9 +1,11 @@
 #include "accessibility.h"
 
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QtGlobal>
 
 namespace accessibility {
 namespace {
@@ -78,14 +80,115 @@ private:
     QPushButton* button() const { return static_cast<QPushButton*>(widget()); }
 };
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+// Screen readers of this Qt's time (Orca 43) speak neither a label's new name nor text inserted
+// into an object without the focus, but they do speak an object of the notification role as it
+// is shown, by its name. The window holds one such object, never drawn, that carries the latest
+// text, shown anew for each. It sends no text events: those draw a screen reader's point of
+// regard onto it.
+constexpr char noticeName[] = "announcement";
+
+QObject* noticeOf(QWidget* window, bool make) {
+    QObject* notice = window->findChild<QObject*>(QLatin1String(noticeName),
+                                                  Qt::FindDirectChildrenOnly);
+    if (notice || !make) return notice;
+    notice = new QObject(window);
+    notice->setObjectName(QLatin1String(noticeName));
+    notice->setProperty("isNotice", true);
+    return notice;
+}
+
+class Notice final : public QAccessibleObject {
+public:
+    explicit Notice(QObject* notice) : QAccessibleObject(notice) {}
+
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(object()->parent());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Name ? object()->property("text").toString() : QString();
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.readOnly = true;
+        return state;
+    }
+};
+
+// The window, a frame whose last child is its notice once it has one.
+class Frame final : public QAccessibleWidget {
+public:
+    explicit Frame(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
+
+    int childCount() const override {
+        return QAccessibleWidget::childCount() + (noticeOf(widget(), false) ? 1 : 0);
+    }
+    QAccessibleInterface* child(int index) const override {
+        QObject* notice = noticeOf(widget(), false);
+        if (notice && index == QAccessibleWidget::childCount())
+            return QAccessible::queryAccessibleInterface(notice);
+        return QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (child && child->object() && child->object() == noticeOf(widget(), false))
+            return QAccessibleWidget::childCount();
+        return QAccessibleWidget::indexOfChild(child);
+    }
+};
+#endif
+
 QAccessibleInterface* create(const QString& className, QObject* object) {
     if (className == QLatin1String("QLabel") && flagged(object, "announcesText"))
         return new TextLabel(static_cast<QLabel*>(object));
     if (className == QLatin1String("QPushButton") && flagged(object, "pressAtPump"))
         return new PumpedButton(static_cast<QPushButton*>(object));
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    if (className == QLatin1String("TForm1")) return new Frame(static_cast<QWidget*>(object));
+    if (className == QLatin1String("QObject") && flagged(object, "isNotice"))
+        return new Notice(object);
+#else
     if (className == QLatin1String("TForm1"))
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+#endif
     return nullptr;
+}
+
+// Has a screen reader say what the label shows.
+void announce(QLabel* label) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Screen readers of this Qt's time hear announcements; a notice as well would be said twice.
+    QAccessibleAnnouncementEvent event(label, label->text());
+    QAccessible::updateAccessibility(&event);
+#else
+    QObject* notice = noticeOf(label->window(), true);
+    notice->setProperty("text", label->text());
+    QAccessibleEvent event(notice, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&event);
+#endif
+}
+
+// A label's new text is announced as it is painted: the player hears it when it is seen, not
+// ahead of the sound the game plays before its next pump.
+class AnnounceAtPaint final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->property("announcePending").toBool()) {
+            watched->setProperty("announcePending", false);
+            auto* label = static_cast<QLabel*>(watched);
+            if (QAccessible::isActive() && !label->text().isEmpty()) announce(label);
+        }
+        return false;
+    }
+};
+
+void announceWhenPainted(QLabel* label) {
+    static AnnounceAtPaint filter;
+    label->installEventFilter(&filter);
+    label->setProperty("announcePending", true);
 }
 
 }  // namespace
@@ -101,6 +204,13 @@ void setLabelText(QLabel* label, const QString& text) {
     label->setText(text);
     QAccessibleTextUpdateEvent event(label, 0, old, text);
     QAccessible::updateAccessibility(&event);
+    if (flagged(label, "announcesText")) announceWhenPainted(label);
+}
+
+void showLabel(QLabel* label) {
+    if (label->isVisible()) return;
+    label->setVisible(true);
+    if (flagged(label, "announcesText")) announceWhenPainted(label);
 }
 
 QEvent::Type pressEventType() {

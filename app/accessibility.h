@@ -18,8 +18,10 @@ namespace accessibility {
 // Installs the accessible faces above; once per process, before any is asked for.
 void install();
 
-// Sets a label's text and tells assistive technology what it replaced.
+// Sets a label's text and tells assistive technology what it replaced. A label announcing its
+// text also has a screen reader say the new text once, as it is painted; so does showing it.
 void setLabelText(QLabel* label, const QString& text);
+void showLabel(QLabel* label);
 
 // The event that carries a press asked for by assistive technology to the next pump, where it
 // takes effect like a click made then.

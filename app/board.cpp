@@ -31,7 +31,10 @@ void Board::setPicture(game::Control control, const media::Item& picture) {
         pictureControl->setAccessibleName(accessibility::resultName(picture.name));
 }
 
-void Board::show(game::Control control) { widget(control)->setVisible(true); }
+void Board::show(game::Control control) {
+    if (auto* label = qobject_cast<QLabel*>(widget(control))) return accessibility::showLabel(label);
+    widget(control)->setVisible(true);
+}
 
 void Board::hide(game::Control control) { widget(control)->setVisible(false); }
 

@@ -12,8 +12,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The longest a call from assistive technology waits while the game pauses or plays.
-constexpr std::chrono::milliseconds answerEvery{5};
+// The longest a call from assistive technology waits while the game pauses or plays. A screen
+// reader makes a hundred calls or so, one after another, before it speaks a new line: at 5 ms
+// each, Orca spoke the round's announcement up to a second late, over its first colours; at 1 ms
+// it speaks within about a tenth of a second. The waking costs little, and only under assistive
+// technology.
+constexpr std::chrono::milliseconds answerEvery{1};
 
 // Sends the calls posted from other threads (a D-Bus call to the window's accessible objects is
 // one); paint requests, timers and input are other kinds of event and stay queued.
