@@ -199,7 +199,9 @@ std::vector<Figure> rhythmOn(SoundServer kind, const std::string& name) {
         if (f.of == 1)
             length.values.push_back(ms(f.off - f.on - 100ms - lengthOf(clipOf(f.letter))));
     Figure face{n + "Judge to smiling face - ATARI length", "<= 45 ms", "ms", {}};
-    for (auto d : player.judgeToSmile()) face.values.push_back(ms(d - hold - lengthOf("ATARI")));
+    // play() judges the second and fourth rounds with a right press, which acts on the press.
+    for (std::size_t i = 0; i < player.judgeToSmile().size(); ++i)
+        face.values.push_back(ms(player.judgeToSmile()[i] - (i % 2 ? 0ms : hold) - lengthOf("ATARI")));
     const std::string title = n + "Start (released) to first white - 3681 ms, ";
     return {{title + "first round", "<= " + second.substr(0, 5) + " ms", "ms", late[0]},
             {title + "second round", "", "ms", late[1]},
