@@ -86,8 +86,9 @@ bool Desktop::start() {
     if (sessionBus_.empty()) return false;
     environment = env();
     environment.push_back("DISPLAY");
+    // The accessibility bus and its registry run ahead of the game, like the screen reader.
     launcher_ = std::make_unique<Group>(
-        std::vector<std::string>{"/usr/libexec/at-spi-bus-launcher"}, environment);
+        std::vector<std::string>{"nice", "-n", "-10", "/usr/libexec/at-spi-bus-launcher"}, environment);
     const std::string owner =
         "--dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner "
         "string:org.a11y.Bus";

@@ -54,8 +54,10 @@ bool Orca::start(const Desktop& desktop, const std::string& display) {
     std::vector<std::string> env = desktop.env();
     env.push_back("DISPLAY=" + display);
     env.push_back("SPEECHD_ADDRESS=unix_socket:" + socket);
+    // The screen reader's side stands for a person's desktop, and on a loaded machine it is not
+    // the part under test: it runs ahead of the game, which keeps its ordinary priority.
     speech_ = std::make_unique<Group>(
-        std::vector<std::string>{"speech-dispatcher", "--run-single", "--timeout", "0",
+        std::vector<std::string>{"nice", "-n", "-10", "speech-dispatcher", "--run-single", "--timeout", "0",
                                  "--config-dir", (dir / "conf").string(), "--log-dir",
                                  dir.string(), "--socket-path", socket},
         env);
@@ -75,7 +77,7 @@ bool Orca::start(const Desktop& desktop, const std::string& display) {
     const char* path = getenv("PATH");
     env.push_back("PATH=" + (dir / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"));
     orca_ = std::make_unique<Group>(
-        std::vector<std::string>{"sh", "-c", "orca 2>'" + (dir / "orca.log").string() + "'; echo ended $? >>'" + (dir / "orca.log").string() + "'"},
+        std::vector<std::string>{"nice", "-n", "-10", "sh", "-c", "orca 2>'" + (dir / "orca.log").string() + "'; echo ended $? >>'" + (dir / "orca.log").string() + "'"},
         env);
     if (!waitFor("", 30s)) {
         failure_ = (orca_->running() ? "Orca said nothing within 30 s: " : "Orca ended: ") + log();
