@@ -143,15 +143,16 @@ TEST_F(BusyWindow, ClickDuringAPlaybackJoinsTheRoundsSequence) {
     if (HasFatalFailure()) return;
 
     char clicked = 0;
+    std::size_t look = player.mark();
     const std::string shown = player.playRound(1, [&] {
-        const Watcher::Colours now = session.eyes().frames().back().colours;
-        const std::size_t lit = static_cast<std::size_t>(
-            std::find(now.begin(), now.begin() + 4, white) - now.begin());
-        clicked = letters[(lit + 1) % 4];
+        // The first frame that showed the colour: the newest may have repainted it already.
+        const auto first = session.eyes().waitFor(look, anyQuarterWhite, 0ms);
+        if (!first) return;
+        clicked = letters[(whiteQuarter(first->colours) + 1) % letters.size()];
         player.press(layout::quarters[letters.find(clicked)]);
     });
     ASSERT_FALSE(shown.empty());
-    ASSERT_NE(clicked, 0);
+    ASSERT_NE(clicked, 0) << "the frame with the round's first colour was not found";
     std::size_t from = player.mark() == 0 ? 0 : player.mark() - 1;
     ASSERT_TRUE(session.eyes().waitFor(from, atRest, 10s));
 

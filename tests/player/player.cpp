@@ -131,6 +131,12 @@ bool atRest(const Watcher::Colours& colours) {
     return true;
 }
 
+std::size_t whiteQuarter(const Watcher::Colours& colours) {
+    for (std::size_t q = 0; q < indexProbes && q < colours.size(); ++q)
+        if (colours[q] == white) return q;
+    return letters.size();
+}
+
 std::vector<Flash> Player::readFlashes(std::size_t from, int count,
                                        const std::function<void()>& whileLit) {
     const auto until = Clock::now() + 6s + count * 1500ms;

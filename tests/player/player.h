@@ -40,6 +40,12 @@ std::uint32_t normalColour(char letter);
 inline constexpr std::uint32_t white = 0xffffff, yellow = 0xffff00, blue = 0x0000ff;
 // Whether the probed quarters all show their own colours.
 bool atRest(const Watcher::Colours& colours);
+// The first quarter that shows white, or letters.size() if none does; the index line's probes,
+// white while the line is shown, are not looked at.
+std::size_t whiteQuarter(const Watcher::Colours& colours);
+inline bool anyQuarterWhite(const Watcher::Colours& colours) {
+    return whiteQuarter(colours) < letters.size();
+}
 
 // One flash seen on the board. Flashes of one colour straight after each other keep the
 // quarter white throughout: such a run is told apart by its length, and its flashes share the
