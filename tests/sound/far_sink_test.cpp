@@ -105,7 +105,7 @@ TEST_F(FarSink, LateClipsAreToldOnceUntilOneIsOnTimeAgain) {
             FAIL() << "the output did not connect";
         }
         const Bytes clip = waveImage(samples(1100, 7));  // 50 ms
-        for (const auto shift : {400ms, 400ms, 400ms, -500ms, 400ms, 400ms}) {
+        for (const auto shift : {250ms, 250ms, 250ms, -500ms, 250ms, 250ms}) {
             reportLater(std::chrono::milliseconds(shift));
             sound.play(clip);
         }
