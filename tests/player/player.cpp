@@ -11,6 +11,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr std::size_t indexProbes = std::size(layout::quarters);
+// Longer than the game leaves the board at rest between two flashes of a sequence.
+constexpr auto quietAfterFlashes = 400ms;
 
 std::size_t quarterOf(char letter) { return letters.find(letter); }
 
@@ -159,14 +161,29 @@ std::vector<Flash> Player::readFlashes(std::size_t from, int count,
         if (!runs.empty() && !litSeen && whileLit) whileLit();
         litSeen = litSeen || !runs.empty();
         const bool closed = std::ranges::all_of(open, [](int run) { return run < 0; });
-        std::vector<Flash> seen;
-        for (const Flash& run : runs) {
-            const auto nominal = 110ms + lengthOf(clipOf(run.letter));
-            const int of =
-                std::max(1, static_cast<int>(std::lround(ms(run.off - run.on) / ms(nominal))));
-            for (int k = 0; k < of; ++k) seen.push_back({run.letter, run.on, run.off, k, of});
+        if (closed && std::ssize(runs) >= count) return runs;
+        // Fewer runs than flashes: some are repeats, told by their length. A flash held up by a
+        // busy machine is long too, so the runs are split only once nothing more has flashed
+        // for longer than the game ever leaves between two flashes, and only as far as `count`.
+        if (closed && !runs.empty() && Clock::now() - runs.back().off > quietAfterFlashes) {
+            std::vector<int> of(runs.size(), 1);
+            auto ratio = [&](std::size_t r) {
+                const auto nominal = 110ms + lengthOf(clipOf(runs[r].letter));
+                return ms(runs[r].off - runs[r].on) / ms(nominal) / of[r];
+            };
+            for (auto extra = count - std::ssize(runs); extra > 0; --extra) {
+                std::size_t longest = 0;
+                for (std::size_t r = 1; r < runs.size(); ++r)
+                    if (ratio(r) > ratio(longest)) longest = r;
+                if (ratio(longest) < 1.5) break;  // no run is long enough to hold another
+                ++of[longest];
+            }
+            std::vector<Flash> seen;
+            for (std::size_t r = 0; r < runs.size(); ++r)
+                for (int k = 0; k < of[r]; ++k)
+                    seen.push_back({runs[r].letter, runs[r].on, runs[r].off, k, of[r]});
+            if (std::ssize(seen) >= count) return seen;
         }
-        if (closed && static_cast<int>(seen.size()) >= count) return seen;
         if (Clock::now() > until) return {};
         std::this_thread::sleep_for(5ms);
     }
