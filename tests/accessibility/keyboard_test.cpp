@@ -76,7 +76,7 @@ TEST_F(ScreenReaderKeys, WithoutAScreenReaderTabAndTheLettersLeaveTheQuartersAlo
         EXPECT_FALSE(anyFlash(400ms)) << "a key pressed a quarter after " << tab << " Tabs";
     }
     // The quarters took input all along: a click still enters a colour.
-    EXPECT_TRUE(player.enter(target.substr(0, 1)));
+    EXPECT_TRUE(player.enter(target.substr(0, 1))) << player.problem();
 }
 
 class DoubleSpace : public ScreenReaderKeys, public testing::WithParamInterface<bool> {};

@@ -46,7 +46,7 @@ protected:
     void winFirstRound() {
         const std::string target = player.playRound(2);
         ASSERT_EQ(target.size(), 2u);
-        ASSERT_TRUE(player.enter(target));
+        ASSERT_TRUE(player.enter(target)) << player.problem();
         ASSERT_TRUE(player.judge(Player::Verdict::Right, target));
     }
 
@@ -159,7 +159,7 @@ TEST_F(BusyWindow, ClickDuringAPlaybackJoinsTheRoundsSequence) {
     // A one-letter entry misses the round, and the replay shows its sequence: the round's first
     // two colours, the click made during the first and dispatched at the second's pump, and the
     // third colour.
-    ASSERT_TRUE(player.enter(std::string(1, clicked == 'R' ? 'B' : 'R')));
+    ASSERT_TRUE(player.enter(std::string(1, clicked == 'R' ? 'B' : 'R'))) << player.problem();
     player.judge(Player::Verdict::Wrong, std::string(4, '?'));
     const std::string replay = player.replayed();
     std::cout << "  first colour " << shown.front() << ", clicked " << clicked << ", replayed "

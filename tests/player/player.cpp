@@ -221,16 +221,21 @@ std::string Player::readRound(std::size_t from, int count) {
 bool Player::enter(std::string_view sequence) {
     for (char letter : sequence) {
         const std::size_t q = quarterOf(letter);
+        auto failed = [&](const std::string& why) {
+            problem_ = std::string("entering ") + letter + ": " + why;
+            return false;
+        };
+        if (q >= letters.size()) return failed("not a colour");
         std::size_t from = mark() == 0 ? 0 : mark() - 1;
-        if (!session_.eyes().waitFor(from, atRest, 5s)) return false;
+        if (!session_.eyes().waitFor(from, atRest, 5s)) return failed("the board not at rest in 5 s");
         from = mark();
         const auto pressed = press(layout::quarters[q]);
         const auto lit = session_.eyes().waitFor(
             from, [&](const Watcher::Colours& c) { return c[q] == white; }, 2s);
-        if (!lit) return false;
+        if (!lit) return failed("no white within 2 s of the click");
         const auto back = session_.eyes().waitFor(
             from, [&](const Watcher::Colours& c) { return c[q] != white; }, 5s);
-        if (!back) return false;
+        if (!back) return failed("still white 5 s after the click");
         clickToWhite_.push_back(lit->at - pressed);
         noteFlashes({{letter, lit->at, back->at, 0, 1}});
     }

@@ -114,6 +114,8 @@ public:
     std::string readRound(std::size_t from, int count);
     // Clicks these quarters one after another, each once the board is at rest.
     bool enter(std::string_view letters);
+    // Why the last enter() returned false.
+    const std::string& problem() const { return problem_; }
     enum class Verdict { Right, Wrong };
     // Judges with the Judge button, or with a right-press on this quarter, and waits for the
     // verdict's face: the smiling face, or the glum face followed by the replay of `target`
@@ -152,7 +154,7 @@ private:
     std::vector<Clock::duration> clickToWhite_, startToWhite_, glumFaceShown_, judgeToSmile_,
         judgeToGlum_;
     bool indexLineSeen_ = false;
-    std::string replayed_;
+    std::string replayed_, problem_;
 };
 
 double ms(Clock::duration d);

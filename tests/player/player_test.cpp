@@ -81,7 +81,7 @@ protected:
             ASSERT_EQ(target.size(), static_cast<std::size_t>(count)) << "round of " << count;
             std::cout << "  level " << count - 1 << ": shown " << target << ", judged "
                       << (rightPressOn ? "with a right-press" : "with the Judge button") << "\n";
-            ASSERT_TRUE(player.enter(target));
+            ASSERT_TRUE(player.enter(target)) << player.problem();
             QImage smile;
             ASSERT_TRUE(player.judge(Player::Verdict::Right, target, rightPressOn,
                                      [&] { smile = player.snap(); }))
@@ -98,7 +98,7 @@ protected:
         const std::string entry = missed(target);
         std::cout << "  level " << count - 1 << ": shown " << target << ", entered " << entry
                   << "\n";
-        ASSERT_TRUE(player.enter(entry));
+        ASSERT_TRUE(player.enter(entry)) << player.problem();
         QImage failure;
         ASSERT_TRUE(
             player.judge(Player::Verdict::Wrong, target, 0, [&] { failure = player.snap(); }))
@@ -206,7 +206,7 @@ TEST_F(Play, FirstRoundOnARewindingSinkAsPromptAsTheSecond) {
     Player player(session);
     const std::string first = player.playRound(2);
     ASSERT_EQ(first.size(), 2u);
-    ASSERT_TRUE(player.enter(first));
+    ASSERT_TRUE(player.enter(first)) << player.problem();
     ASSERT_TRUE(player.judge(Player::Verdict::Right, first));
     ASSERT_EQ(player.playRound(3).size(), 3u);
     player.pressEnd();
