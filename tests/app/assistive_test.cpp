@@ -193,9 +193,8 @@ TEST_F(AssistiveTest, TheFocusedQuarterShowsItsFrameOverItsPicture) {
         ASSERT_FALSE(screen.isNull());
         for (QWidget* quarter : quarters) {
             const FrameSeen seen = frameOnScreen(screen, quarter, form.get());
-            const std::string what =
-                quarter->objectName().toStdString() + " with the focus on " +
-                focused->objectName().toStdString();
+            const std::string what = quarter->objectName().toStdString() + " with the focus on " +
+                                     focused->objectName().toStdString();
             if (quarter == focused) {
                 EXPECT_TRUE(seen.black && seen.white) << what << ": no dashed frame";
                 EXPECT_EQ(seen.framePixels, seen.length) << what << ": the frame is covered";

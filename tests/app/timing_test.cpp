@@ -125,7 +125,8 @@ TEST(RealTimingTest, APauseUnderAssistiveTechnologyEndsOnTime) {
     for (int round = 0; round < 4; ++round)
         for (int length : lengths) {
             const std::chrono::milliseconds pause(length);
-            for (auto [timing, over] : {std::pair{&plain, &plainOver}, {&assistive, &assistiveOver}}) {
+            for (auto [timing, over] :
+                 {std::pair{&plain, &plainOver}, {&assistive, &assistiveOver}}) {
                 const Clock::time_point start = Clock::now();
                 timing->pause(pause);
                 over->push_back(msSince(start) - length);

@@ -45,7 +45,7 @@ protected:
     // Plays the first round right: the quarters then take clicks, and Start is enabled.
     void winFirstRound() {
         const std::string target = player.playRound(2);
-        ASSERT_EQ(target.size(), 2u);
+        ASSERT_EQ(target.size(), 2u) << player.problem();
         ASSERT_TRUE(player.enter(target)) << player.problem();
         ASSERT_TRUE(player.judge(Player::Verdict::Right, target));
     }
@@ -80,8 +80,8 @@ const EndCase endCases[] = {
     {"GlumFace",
      [](Player& p, Session& s) {
          const std::string target = p.playRound(2);
-         ASSERT_EQ(target.size(), 2u);
-         ASSERT_TRUE(p.enter(target.substr(0, 1)));
+         ASSERT_EQ(target.size(), 2u) << p.problem();
+         ASSERT_TRUE(p.enter(target.substr(0, 1))) << p.problem();
          std::size_t from = p.mark();
          p.press(layout::judge);
          ASSERT_TRUE(s.eyes().waitFor(

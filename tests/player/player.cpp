@@ -184,7 +184,17 @@ std::vector<Flash> Player::readFlashes(std::size_t from, int count,
                     seen.push_back({runs[r].letter, runs[r].on, runs[r].off, k, of[r]});
             if (std::ssize(seen) >= count) return seen;
         }
-        if (Clock::now() > until) return {};
+        if (Clock::now() > until) {
+            problem_ = "flashes seen for " + std::to_string(count) + ":";
+            for (const Flash& run : runs) {
+                const bool stillWhite = run.off == Clock::time_point{};
+                problem_ +=
+                    std::string(" ") + run.letter + " " +
+                    (stillWhite ? "(still white)"
+                                : std::to_string(std::lround(ms(run.off - run.on))) + " ms");
+            }
+            return {};
+        }
         std::this_thread::sleep_for(5ms);
     }
 }
@@ -227,7 +237,8 @@ bool Player::enter(std::string_view sequence) {
         };
         if (q >= letters.size()) return failed("not a colour");
         std::size_t from = mark() == 0 ? 0 : mark() - 1;
-        if (!session_.eyes().waitFor(from, atRest, 5s)) return failed("the board not at rest in 5 s");
+        if (!session_.eyes().waitFor(from, atRest, 5s))
+            return failed("the board not at rest in 5 s");
         from = mark();
         const auto pressed = press(layout::quarters[q]);
         const auto lit = session_.eyes().waitFor(

@@ -114,7 +114,7 @@ public:
     std::string readRound(std::size_t from, int count);
     // Clicks these quarters one after another, each once the board is at rest.
     bool enter(std::string_view letters);
-    // Why the last enter() returned false.
+    // Why the last enter(), or reading a round's or a replay's colours, failed.
     const std::string& problem() const { return problem_; }
     enum class Verdict { Right, Wrong };
     // Judges with the Judge button, or with a right-press on this quarter, and waits for the

@@ -121,7 +121,7 @@ protected:
 TEST_F(QuickClicks, ClicksDuringAPlaybackAllLightAtTheNextPump) {
     // The quarters take clicks once a round has been shown.
     const std::string target = player.playRound(2);
-    ASSERT_EQ(target.size(), 2u);
+    ASSERT_EQ(target.size(), 2u) << player.problem();
     ASSERT_TRUE(player.enter(target)) << player.problem();
     ASSERT_TRUE(player.judge(Player::Verdict::Right, target));
 

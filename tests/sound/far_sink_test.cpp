@@ -53,7 +53,8 @@ class FarSink : public testing::Test {
 protected:
     void SetUp() override {
         reportedLaterUs = 0;
-        if (!support::PrivatePulse::available()) GTEST_SKIP() << "pulseaudio, parec or pactl missing";
+        if (!support::PrivatePulse::available())
+            GTEST_SKIP() << "pulseaudio, parec or pactl missing";
         setenv("PULSE_SERVER", pulse_.address().c_str(), 1);
         ASSERT_TRUE(pulse_.start()) << "server did not come up";
     }
