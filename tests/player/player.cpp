@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <numeric>
 #include <thread>
 
 namespace player {
@@ -166,17 +167,30 @@ std::vector<Flash> Player::readFlashes(std::size_t from, int count,
         // busy machine is long too, so the runs are split only once nothing more has flashed
         // for longer than the game ever leaves between two flashes, and only as far as `count`.
         if (closed && !runs.empty() && Clock::now() - runs.back().off > quietAfterFlashes) {
-            std::vector<int> of(runs.size(), 1);
-            auto ratio = [&](std::size_t r) {
+            // Each run as many flashes as its length holds, then as many more or fewer as make
+            // the round's length, taken where a flash's share of its run is longest or shortest.
+            std::vector<int> of(runs.size());
+            std::vector<double> ratio(runs.size());
+            for (std::size_t r = 0; r < runs.size(); ++r) {
                 const auto nominal = 110ms + lengthOf(clipOf(runs[r].letter));
-                return ms(runs[r].off - runs[r].on) / ms(nominal) / of[r];
-            };
-            for (auto extra = count - std::ssize(runs); extra > 0; --extra) {
-                std::size_t longest = 0;
-                for (std::size_t r = 1; r < runs.size(); ++r)
-                    if (ratio(r) > ratio(longest)) longest = r;
-                if (ratio(longest) < 1.5) break;  // no run is long enough to hold another
-                ++of[longest];
+                ratio[r] = ms(runs[r].off - runs[r].on) / ms(nominal);
+                of[r] = std::max(1, static_cast<int>(std::lround(ratio[r])));
+            }
+            auto share = [&](std::size_t r, int flashes) { return ratio[r] / flashes; };
+            for (auto total = std::accumulate(of.begin(), of.end(), 0); total != count;) {
+                std::size_t pick = runs.size();
+                for (std::size_t r = 0; r < runs.size(); ++r) {
+                    if (total > count && of[r] == 1) continue;
+                    if (pick == runs.size() ||
+                        (total < count ? share(r, of[r]) > share(pick, of[pick])
+                                       : share(r, of[r]) < share(pick, of[pick])))
+                        pick = r;
+                }
+                // A run too short to hold one more flash means one has not been seen yet.
+                if (pick == runs.size() || (total < count && share(pick, of[pick] + 1) < 0.6))
+                    break;
+                of[pick] += total < count ? 1 : -1;
+                total += total < count ? 1 : -1;
             }
             std::vector<Flash> seen;
             for (std::size_t r = 0; r < runs.size(); ++r)
