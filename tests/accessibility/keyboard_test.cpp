@@ -41,7 +41,7 @@ TEST_F(ScreenReaderKeys, AScreenReaderUserPlaysARoundFromTheKeyboardAlone) {
     std::size_t from = player.mark();
     keys->tap(XK_space);
     const std::string target = player.readRound(from, 2);
-    ASSERT_EQ(target.size(), 2u) << "Space on スタート did not start a round";
+    ASSERT_EQ(target.size(), 2u) << "Space on スタート did not start a round; " << player.problem();
     ASSERT_TRUE(says(status, "あなたの番"));
 
     // From エンド, Tab goes round the quarters; Space on the first colour's quarter enters it.
@@ -68,7 +68,7 @@ TEST_F(ScreenReaderKeys, AScreenReaderUserPlaysARoundFromTheKeyboardAlone) {
 TEST_F(ScreenReaderKeys, WithoutAScreenReaderTabAndTheLettersLeaveTheQuartersAlone) {
     launch(false);
     const std::string target = player.playRound(2);
-    ASSERT_EQ(target.size(), 2u);
+    ASSERT_EQ(target.size(), 2u) << player.problem();
     std::this_thread::sleep_for(300ms);
     for (int tab = 1; tab <= 6; ++tab) {
         keys->tap(XK_Tab);
@@ -76,7 +76,7 @@ TEST_F(ScreenReaderKeys, WithoutAScreenReaderTabAndTheLettersLeaveTheQuartersAlo
         EXPECT_FALSE(anyFlash(400ms)) << "a key pressed a quarter after " << tab << " Tabs";
     }
     // The quarters took input all along: a click still enters a colour.
-    EXPECT_TRUE(player.enter(target.substr(0, 1)));
+    EXPECT_TRUE(player.enter(target.substr(0, 1))) << player.problem();
 }
 
 class DoubleSpace : public ScreenReaderKeys, public testing::WithParamInterface<bool> {};

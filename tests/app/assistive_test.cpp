@@ -2,6 +2,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QTest>
 
 #include "app/picture_control.h"
@@ -155,4 +156,98 @@ TEST_F(AssistiveTest, ASecondSpaceOnStartPressesNothingElse) {
         EXPECT_TRUE(form->isVisible()) << "End was pressed; active " << active;
         EXPECT_EQ(form->game().Target, "RB") << active;
     }
+}
+
+// What a player sees of a quarter's focus frame: on the frame's left edge, one pixel inside its
+// 3-pixel line, how many pixels are the frame's black or white, and whether both are there.
+struct FrameSeen {
+    int framePixels = 0, length = 0;
+    bool black = false, white = false;
+};
+
+FrameSeen frameOnScreen(const QImage& screen, const QWidget* quarter, const QWidget* window) {
+    const QPoint topLeft = quarter->mapTo(window, QPoint(3, 3));
+    FrameSeen seen;
+    for (int y = topLeft.y(); y < topLeft.y() + quarter->height() - 6; ++y, ++seen.length) {
+        const QRgb c = screen.pixel(topLeft.x(), y) & 0xffffff;
+        seen.black = seen.black || c == 0x000000;
+        seen.white = seen.white || c == 0xffffff;
+        seen.framePixels += c == 0x000000 || c == 0xffffff;
+    }
+    return seen;
+}
+
+// A keyboard or screen-reader player sees the focus on a quarter: its frame, white dashes on
+// black, is on the screen over the quarter's picture, and on no other quarter.
+TEST_F(AssistiveTest, TheFocusedQuarterShowsItsFrameOverItsPicture) {
+    QAccessible::setActive(true);
+    startPlayersTurn("R");
+    const auto& ui = form->controls();
+    QWidget* const quarters[] = {ui.Image1, ui.Image2, ui.Image3, ui.Image4};
+    for (QWidget* focused : quarters) {
+        focused->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), focused);
+        form->repaint();
+        QCoreApplication::processEvents();
+        const QImage screen = form->screen()->grabWindow(form->winId()).toImage();
+        ASSERT_FALSE(screen.isNull());
+        for (QWidget* quarter : quarters) {
+            const FrameSeen seen = frameOnScreen(screen, quarter, form.get());
+            const std::string what = quarter->objectName().toStdString() + " with the focus on " +
+                                     focused->objectName().toStdString();
+            if (quarter == focused) {
+                EXPECT_TRUE(seen.black && seen.white) << what << ": no dashed frame";
+                EXPECT_EQ(seen.framePixels, seen.length) << what << ": the frame is covered";
+            } else {
+                EXPECT_FALSE(seen.white) << what << ": a frame without the focus";
+            }
+        }
+    }
+}
+
+// A press asked for through assistive technology takes effect at the next pump, like a click
+// made then, never inside the call that asks for it; whatever the colours, a quarter pressed
+// during a flash of its own colour flashes again after it, not within it.
+TEST_F(AssistiveTest, APressAskedForTakesEffectAtTheNextPumpNotInsideTheCall) {
+    const struct {
+        const char* control;
+        const char* clip;  // the first played once the press has been taken
+    } cases[] = {{"Image1", "RED"},   {"Image2", "BLUE"},    {"Image3", "YELLOW"},
+                 {"Image4", "GREEN"}, {"Button2", "HAZURE"}, {"Button1", "START"}};
+    for (const auto& c : cases) {
+        makeForm({});
+        QAccessible::setActive(true);
+        startPlayersTurn("R");
+        form->game().Entered = "B";
+        form->board().enable(Control::Button1);
+        random.script("RB");
+        timing->log.clear();
+        pressByAction(form->findChild<QWidget*>(c.control));
+        EXPECT_EQ(form->game().Entered, "B") << c.control << ": taken inside the call";
+        EXPECT_TRUE(clips().empty()) << c.control << ": played inside the call";
+        for (int i = 0; i < 10 && clips().empty(); ++i) QCoreApplication::processEvents();
+        ASSERT_FALSE(clips().empty()) << c.control << ": never taken";
+        EXPECT_EQ(clips().front(), c.clip) << c.control;
+        random.draws.clear();
+    }
+
+    makeForm({});
+    QAccessible::setActive(true);
+    startPlayersTurn("RR");
+    std::vector<std::pair<std::string, int>> flashes;  // entered so far, nesting depth
+    std::string enteredInside = "(not asked)";
+    timing->onStep = [&](const std::string& step) {
+        if (step != "RED") return;
+        flashes.emplace_back(form->game().Entered, form->nesting().depth());
+        if (enteredInside != "(not asked)") return;
+        pressByAction(form->controls().Image1);
+        enteredInside = form->game().Entered;
+    };
+    click(inRed);
+    for (int i = 0; i < 10 && form->game().Entered.size() < 2; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(enteredInside, "R") << "the second press was taken inside the first's flash";
+    EXPECT_EQ(form->game().Entered, "RR");
+    EXPECT_EQ(flashes, (std::vector<std::pair<std::string, int>>{{"R", 1}, {"RR", 1}}))
+        << "the second flash was not its own, after the first";
 }

@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <atomic>
+#include <iostream>
 #include <thread>
 
 #include "app/accessibility.h"
@@ -109,4 +111,36 @@ TEST(RealTimingTest, CallsAreAnsweredDuringPausesAndClipsOnlyUnderAssistiveTechn
             EXPECT_EQ(answeredDuring, 0u) << "calls were answered without assistive technology";
         QCoreApplication::processEvents();
     }
+}
+
+// A pause under assistive technology ends when a plain sleep of the same length would. The two
+// run in turns, so that both meet the machine's load alike, for lengths that fall between any
+// regular steps a wait might take; their middle overshoots are compared.
+TEST(RealTimingTest, APauseUnderAssistiveTechnologyEndsOnTime) {
+    Sound sound;
+    RealTiming plain(sound, +[] { return false; }), assistive(sound, +[] { return true; });
+    Caller caller;
+    std::vector<double> plainOver, assistiveOver;
+    constexpr int lengths[] = {21, 12, 33, 24, 16, 27, 38, 11};
+    for (int round = 0; round < 4; ++round)
+        for (int length : lengths) {
+            const std::chrono::milliseconds pause(length);
+            for (auto [timing, over] :
+                 {std::pair{&plain, &plainOver}, {&assistive, &assistiveOver}}) {
+                const Clock::time_point start = Clock::now();
+                timing->pause(pause);
+                over->push_back(msSince(start) - length);
+            }
+        }
+    caller.finish();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    auto middle = [](std::vector<double> v) {
+        std::ranges::nth_element(v, v.begin() + std::ssize(v) / 2);
+        return v[v.size() / 2];
+    };
+    const double plainMiddle = middle(plainOver), assistiveMiddle = middle(assistiveOver);
+    std::cout << "  pause overshoot, middle: plain sleep " << plainMiddle
+              << " ms, under assistive technology " << assistiveMiddle << " ms\n";
+    EXPECT_GE(*std::ranges::min_element(assistiveOver), 0) << "a pause ended early";
+    EXPECT_LT(assistiveMiddle - plainMiddle, 1.0) << "pauses under assistive technology overshoot";
 }

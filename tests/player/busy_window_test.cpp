@@ -45,8 +45,8 @@ protected:
     // Plays the first round right: the quarters then take clicks, and Start is enabled.
     void winFirstRound() {
         const std::string target = player.playRound(2);
-        ASSERT_EQ(target.size(), 2u);
-        ASSERT_TRUE(player.enter(target));
+        ASSERT_EQ(target.size(), 2u) << player.problem();
+        ASSERT_TRUE(player.enter(target)) << player.problem();
         ASSERT_TRUE(player.judge(Player::Verdict::Right, target));
     }
 
@@ -80,8 +80,8 @@ const EndCase endCases[] = {
     {"GlumFace",
      [](Player& p, Session& s) {
          const std::string target = p.playRound(2);
-         ASSERT_EQ(target.size(), 2u);
-         ASSERT_TRUE(p.enter(target.substr(0, 1)));
+         ASSERT_EQ(target.size(), 2u) << p.problem();
+         ASSERT_TRUE(p.enter(target.substr(0, 1))) << p.problem();
          std::size_t from = p.mark();
          p.press(layout::judge);
          ASSERT_TRUE(s.eyes().waitFor(
@@ -143,22 +143,23 @@ TEST_F(BusyWindow, ClickDuringAPlaybackJoinsTheRoundsSequence) {
     if (HasFatalFailure()) return;
 
     char clicked = 0;
+    std::size_t look = player.mark();
     const std::string shown = player.playRound(1, [&] {
-        const Watcher::Colours now = session.eyes().frames().back().colours;
-        const std::size_t lit = static_cast<std::size_t>(
-            std::find(now.begin(), now.begin() + 4, white) - now.begin());
-        clicked = letters[(lit + 1) % 4];
+        // The first frame that showed the colour: the newest may have repainted it already.
+        const auto first = session.eyes().waitFor(look, anyQuarterWhite, 0ms);
+        if (!first) return;
+        clicked = letters[(whiteQuarter(first->colours) + 1) % letters.size()];
         player.press(layout::quarters[letters.find(clicked)]);
     });
     ASSERT_FALSE(shown.empty());
-    ASSERT_NE(clicked, 0);
+    ASSERT_NE(clicked, 0) << "the frame with the round's first colour was not found";
     std::size_t from = player.mark() == 0 ? 0 : player.mark() - 1;
     ASSERT_TRUE(session.eyes().waitFor(from, atRest, 10s));
 
     // A one-letter entry misses the round, and the replay shows its sequence: the round's first
     // two colours, the click made during the first and dispatched at the second's pump, and the
     // third colour.
-    ASSERT_TRUE(player.enter(std::string(1, clicked == 'R' ? 'B' : 'R')));
+    ASSERT_TRUE(player.enter(std::string(1, clicked == 'R' ? 'B' : 'R'))) << player.problem();
     player.judge(Player::Verdict::Wrong, std::string(4, '?'));
     const std::string replay = player.replayed();
     std::cout << "  first colour " << shown.front() << ", clicked " << clicked << ", replayed "

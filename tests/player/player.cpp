@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <numeric>
 #include <thread>
 
 namespace player {
@@ -11,6 +12,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr std::size_t indexProbes = std::size(layout::quarters);
+// Longer than the game leaves the board at rest between two flashes of a sequence.
+constexpr auto quietAfterFlashes = 400ms;
 
 std::size_t quarterOf(char letter) { return letters.find(letter); }
 
@@ -131,6 +134,12 @@ bool atRest(const Watcher::Colours& colours) {
     return true;
 }
 
+std::size_t whiteQuarter(const Watcher::Colours& colours) {
+    for (std::size_t q = 0; q < indexProbes && q < colours.size(); ++q)
+        if (colours[q] == white) return q;
+    return letters.size();
+}
+
 std::vector<Flash> Player::readFlashes(std::size_t from, int count,
                                        const std::function<void()>& whileLit) {
     const auto until = Clock::now() + 6s + count * 1500ms;
@@ -153,15 +162,53 @@ std::vector<Flash> Player::readFlashes(std::size_t from, int count,
         if (!runs.empty() && !litSeen && whileLit) whileLit();
         litSeen = litSeen || !runs.empty();
         const bool closed = std::ranges::all_of(open, [](int run) { return run < 0; });
-        std::vector<Flash> seen;
-        for (const Flash& run : runs) {
-            const auto nominal = 110ms + lengthOf(clipOf(run.letter));
-            const int of =
-                std::max(1, static_cast<int>(std::lround(ms(run.off - run.on) / ms(nominal))));
-            for (int k = 0; k < of; ++k) seen.push_back({run.letter, run.on, run.off, k, of});
+        if (closed && std::ssize(runs) >= count) return runs;
+        // Fewer runs than flashes: some are repeats, told by their length. A flash held up by a
+        // busy machine is long too, so the runs are split only once nothing more has flashed
+        // for longer than the game ever leaves between two flashes, and only as far as `count`.
+        if (closed && !runs.empty() && Clock::now() - runs.back().off > quietAfterFlashes) {
+            // Each run as many flashes as its length holds, then as many more or fewer as make
+            // the round's length, taken where a flash's share of its run is longest or shortest.
+            std::vector<int> of(runs.size());
+            std::vector<double> ratio(runs.size());
+            for (std::size_t r = 0; r < runs.size(); ++r) {
+                const auto nominal = 110ms + lengthOf(clipOf(runs[r].letter));
+                ratio[r] = ms(runs[r].off - runs[r].on) / ms(nominal);
+                of[r] = std::max(1, static_cast<int>(std::lround(ratio[r])));
+            }
+            auto share = [&](std::size_t r, int flashes) { return ratio[r] / flashes; };
+            for (auto total = std::accumulate(of.begin(), of.end(), 0); total != count;) {
+                std::size_t pick = runs.size();
+                for (std::size_t r = 0; r < runs.size(); ++r) {
+                    if (total > count && of[r] == 1) continue;
+                    if (pick == runs.size() ||
+                        (total < count ? share(r, of[r]) > share(pick, of[pick])
+                                       : share(r, of[r]) < share(pick, of[pick])))
+                        pick = r;
+                }
+                // A run too short to hold one more flash means one has not been seen yet.
+                if (pick == runs.size() || (total < count && share(pick, of[pick] + 1) < 0.6))
+                    break;
+                of[pick] += total < count ? 1 : -1;
+                total += total < count ? 1 : -1;
+            }
+            std::vector<Flash> seen;
+            for (std::size_t r = 0; r < runs.size(); ++r)
+                for (int k = 0; k < of[r]; ++k)
+                    seen.push_back({runs[r].letter, runs[r].on, runs[r].off, k, of[r]});
+            if (std::ssize(seen) >= count) return seen;
         }
-        if (closed && static_cast<int>(seen.size()) >= count) return seen;
-        if (Clock::now() > until) return {};
+        if (Clock::now() > until) {
+            problem_ = "flashes seen for " + std::to_string(count) + ":";
+            for (const Flash& run : runs) {
+                const bool stillWhite = run.off == Clock::time_point{};
+                problem_ +=
+                    std::string(" ") + run.letter + " " +
+                    (stillWhite ? "(still white)"
+                                : std::to_string(std::lround(ms(run.off - run.on))) + " ms");
+            }
+            return {};
+        }
         std::this_thread::sleep_for(5ms);
     }
 }
@@ -198,16 +245,22 @@ std::string Player::readRound(std::size_t from, int count) {
 bool Player::enter(std::string_view sequence) {
     for (char letter : sequence) {
         const std::size_t q = quarterOf(letter);
+        auto failed = [&](const std::string& why) {
+            problem_ = std::string("entering ") + letter + ": " + why;
+            return false;
+        };
+        if (q >= letters.size()) return failed("not a colour");
         std::size_t from = mark() == 0 ? 0 : mark() - 1;
-        if (!session_.eyes().waitFor(from, atRest, 5s)) return false;
+        if (!session_.eyes().waitFor(from, atRest, 5s))
+            return failed("the board not at rest in 5 s");
         from = mark();
         const auto pressed = press(layout::quarters[q]);
         const auto lit = session_.eyes().waitFor(
             from, [&](const Watcher::Colours& c) { return c[q] == white; }, 2s);
-        if (!lit) return false;
+        if (!lit) return failed("no white within 2 s of the click");
         const auto back = session_.eyes().waitFor(
             from, [&](const Watcher::Colours& c) { return c[q] != white; }, 5s);
-        if (!back) return false;
+        if (!back) return failed("still white 5 s after the click");
         clickToWhite_.push_back(lit->at - pressed);
         noteFlashes({{letter, lit->at, back->at, 0, 1}});
     }

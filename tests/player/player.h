@@ -40,6 +40,12 @@ std::uint32_t normalColour(char letter);
 inline constexpr std::uint32_t white = 0xffffff, yellow = 0xffff00, blue = 0x0000ff;
 // Whether the probed quarters all show their own colours.
 bool atRest(const Watcher::Colours& colours);
+// The first quarter that shows white, or letters.size() if none does; the index line's probes,
+// white while the line is shown, are not looked at.
+std::size_t whiteQuarter(const Watcher::Colours& colours);
+inline bool anyQuarterWhite(const Watcher::Colours& colours) {
+    return whiteQuarter(colours) < letters.size();
+}
 
 // One flash seen on the board. Flashes of one colour straight after each other keep the
 // quarter white throughout: such a run is told apart by its length, and its flashes share the
@@ -108,6 +114,8 @@ public:
     std::string readRound(std::size_t from, int count);
     // Clicks these quarters one after another, each once the board is at rest.
     bool enter(std::string_view letters);
+    // Why the last enter(), or reading a round's or a replay's colours, failed.
+    const std::string& problem() const { return problem_; }
     enum class Verdict { Right, Wrong };
     // Judges with the Judge button, or with a right-press on this quarter, and waits for the
     // verdict's face: the smiling face, or the glum face followed by the replay of `target`
@@ -148,7 +156,7 @@ private:
     std::vector<Clock::duration> clickToWhite_, startToWhite_, glumFaceShown_, judgeToSmile_,
         judgeToGlum_;
     bool indexLineSeen_ = false;
-    std::string replayed_;
+    std::string replayed_, problem_;
     std::chrono::milliseconds hold_{};
 };
 

@@ -78,10 +78,11 @@ protected:
             const std::string target = player.playRound(count, [&] {
                 if (count == 2) shoot("lit");
             });
-            ASSERT_EQ(target.size(), static_cast<std::size_t>(count)) << "round of " << count;
+            ASSERT_EQ(target.size(), static_cast<std::size_t>(count))
+                << "round of " << count << "; " << player.problem();
             std::cout << "  level " << count - 1 << ": shown " << target << ", judged "
                       << (rightPressOn ? "with a right-press" : "with the Judge button") << "\n";
-            ASSERT_TRUE(player.enter(target));
+            ASSERT_TRUE(player.enter(target)) << player.problem();
             QImage smile;
             ASSERT_TRUE(player.judge(Player::Verdict::Right, target, rightPressOn,
                                      [&] { smile = player.snap(); }))
@@ -94,11 +95,11 @@ protected:
         }
 
         const std::string target = player.playRound(count);
-        ASSERT_EQ(target.size(), static_cast<std::size_t>(count));
+        ASSERT_EQ(target.size(), static_cast<std::size_t>(count)) << player.problem();
         const std::string entry = missed(target);
         std::cout << "  level " << count - 1 << ": shown " << target << ", entered " << entry
                   << "\n";
-        ASSERT_TRUE(player.enter(entry));
+        ASSERT_TRUE(player.enter(entry)) << player.problem();
         QImage failure;
         ASSERT_TRUE(
             player.judge(Player::Verdict::Wrong, target, 0, [&] { failure = player.snap(); }))
@@ -205,10 +206,10 @@ TEST_F(Play, FirstRoundOnARewindingSinkAsPromptAsTheSecond) {
     std::this_thread::sleep_for(2500ms);  // a person takes a moment to find Start
     Player player(session);
     const std::string first = player.playRound(2);
-    ASSERT_EQ(first.size(), 2u);
-    ASSERT_TRUE(player.enter(first));
+    ASSERT_EQ(first.size(), 2u) << player.problem();
+    ASSERT_TRUE(player.enter(first)) << player.problem();
     ASSERT_TRUE(player.judge(Player::Verdict::Right, first));
-    ASSERT_EQ(player.playRound(3).size(), 3u);
+    ASSERT_EQ(player.playRound(3).size(), 3u) << player.problem();
     player.pressEnd();
     EXPECT_TRUE(session.game().wait(10s).has_value()) << "the game did not end after End";
 

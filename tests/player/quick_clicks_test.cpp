@@ -60,11 +60,10 @@ protected:
         const std::size_t from = player.mark();
         player.press(layout::start);
         std::size_t look = from;
-        const auto first = session.eyes().waitFor(
-            look, [](const Watcher::Colours& c) { return std::ranges::count(c, white) > 0; }, 8s);
+        const auto first = session.eyes().waitFor(look, anyQuarterWhite, 8s);
         ASSERT_TRUE(first) << "the round's first colour was not seen";
-        const auto lit = static_cast<std::size_t>(std::ranges::find(first->colours, white) -
-                                                  first->colours.begin());
+        const std::size_t lit = whiteQuarter(first->colours);
+        ASSERT_LT(lit, letters.size()) << "no quarter white in the frame that showed one";
         out.first = letters[lit];
         // The other three quarters, from a place that changes with the round.
         for (int k = 0; k < count; ++k) {
@@ -88,6 +87,7 @@ protected:
     // The clicks join the sequence after its second colour, which shows at that pump: a later
     // click on that quarter finds it white already and is not seen.
     static void noteLateness(const Round& r, const std::string& replay, std::vector<double>& late) {
+        ASSERT_GE(replay.size(), 2u) << "the replay is shorter than the round's first two colours";
         EXPECT_EQ(replay.front(), r.first);
         const std::size_t second = letters.find(replay[1]);
         const auto pump =
@@ -121,8 +121,8 @@ protected:
 TEST_F(QuickClicks, ClicksDuringAPlaybackAllLightAtTheNextPump) {
     // The quarters take clicks once a round has been shown.
     const std::string target = player.playRound(2);
-    ASSERT_EQ(target.size(), 2u);
-    ASSERT_TRUE(player.enter(target));
+    ASSERT_EQ(target.size(), 2u) << player.problem();
+    ASSERT_TRUE(player.enter(target)) << player.problem();
     ASSERT_TRUE(player.judge(Player::Verdict::Right, target));
 
     std::vector<double> late;
