@@ -83,18 +83,24 @@ private:
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
 // Screen readers of this Qt's time (Orca 43) speak neither a label's new name nor text inserted
 // into an object without the focus, but they do speak an object of the notification role as it
-// is shown, by its name. The window holds one such object, never drawn, that carries the latest
-// text, shown anew for each. It sends no text events: those draw a screen reader's point of
-// regard onto it.
-constexpr char noticeName[] = "announcement";
+// is shown, by its name, read when they come to it. The window holds one such object for each
+// line, never drawn, that carries the line's latest text, shown anew for each: a screen reader
+// that falls behind still says each line's own text, not the next line's. It sends no text
+// events: those draw a screen reader's point of regard onto it.
+QObjectList noticesOf(QWidget* window) {
+    QObjectList notices;
+    for (QObject* child : window->children())
+        if (flagged(child, "isNotice")) notices.append(child);
+    return notices;
+}
 
-QObject* noticeOf(QWidget* window, bool make) {
-    QObject* notice = window->findChild<QObject*>(QLatin1String(noticeName),
-                                                  Qt::FindDirectChildrenOnly);
-    if (notice || !make) return notice;
-    notice = new QObject(window);
-    notice->setObjectName(QLatin1String(noticeName));
+QObject* noticeFor(QLabel* label) {
+    QWidget* window = label->window();
+    for (QObject* notice : noticesOf(window))
+        if (notice->property("line").value<QObject*>() == label) return notice;
+    auto* notice = new QObject(window);
     notice->setProperty("isNotice", true);
+    notice->setProperty("line", QVariant::fromValue<QObject*>(label));
     return notice;
 }
 
@@ -119,23 +125,24 @@ public:
     }
 };
 
-// The window, a frame whose last child is its notice once it has one.
+// The window, a frame whose last children are its lines' notices.
 class Frame final : public QAccessibleWidget {
 public:
     explicit Frame(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
 
     int childCount() const override {
-        return QAccessibleWidget::childCount() + (noticeOf(widget(), false) ? 1 : 0);
+        return QAccessibleWidget::childCount() + int(noticesOf(widget()).size());
     }
     QAccessibleInterface* child(int index) const override {
-        QObject* notice = noticeOf(widget(), false);
-        if (notice && index == QAccessibleWidget::childCount())
-            return QAccessible::queryAccessibleInterface(notice);
+        const int widgets = QAccessibleWidget::childCount();
+        const QObjectList notices = noticesOf(widget());
+        if (index >= widgets && index - widgets < notices.size())
+            return QAccessible::queryAccessibleInterface(notices.at(index - widgets));
         return QAccessibleWidget::child(index);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        if (child && child->object() && child->object() == noticeOf(widget(), false))
-            return QAccessibleWidget::childCount();
+        const int notice = child ? int(noticesOf(widget()).indexOf(child->object())) : -1;
+        if (notice >= 0) return QAccessibleWidget::childCount() + notice;
         return QAccessibleWidget::indexOfChild(child);
     }
 };
@@ -164,7 +171,7 @@ void announce(QLabel* label) {
     QAccessibleAnnouncementEvent event(label, label->text());
     QAccessible::updateAccessibility(&event);
 #else
-    QObject* notice = noticeOf(label->window(), true);
+    QObject* notice = noticeFor(label);
     notice->setProperty("text", label->text());
     QAccessibleEvent event(notice, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&event);

@@ -78,12 +78,19 @@ protected:
     bool tabTo(const a11y::Orca& orca, const Object& target, int tries) {
         for (int i = 0; i < tries; ++i) {
             const std::size_t before = orca.said().size();
+            const auto tapped = SystemClock::now();
             keys->tap(XK_Tab);
             eventually([&] { return orca.said().size() >= before + 2; }, 2s);
+            const auto said = orca.said();
+            if (said.size() >= before + 2)
+                slowestAnswer = std::max(slowestAnswer, said[before + 1].at - tapped);
             if (eventually([&] { return a11y::focused(target); }, 300ms)) return true;
         }
         return false;
     }
+    // The longest Orca took to name the control a Tab reached: how far behind the screen
+    // reader's side runs on this machine at the moment.
+    SystemClock::duration slowestAnswer{};
     bool says(const Object& label, const std::string& text, Clock::duration timeout = 8s) {
         return eventually([&] { return a11y::nameOf(label) == text; }, timeout);
     }
@@ -195,7 +202,8 @@ TEST_F(OrcaRound, OrcaSpeaksEachNewLineOnceAsItShows) {
     // speech) and before the game's next pump: a text announced a pump late, after the pause
     // or the sound that follows it, comes a second or more after it shows. The delays are
     // printed; on a machine left to the test they stay near 100 ms (a figure, not a bound: a
-    // busy machine delays the screen reader itself).
+    // busy machine delays the screen reader itself, by as much as it takes to name the control
+    // a Tab reaches, which the bound allows).
     if (lineSaid.size() != shown.size()) return;
     std::string delays;
     for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -205,9 +213,10 @@ TEST_F(OrcaRound, OrcaSpeaksEachNewLineOnceAsItShows) {
         ASSERT_NE(change, changes.rend()) << "\"" << shown[i] << "\" was said before it showed";
         const double delay = ms(lineSaid[i]->at - *change);
         delays += " " + std::to_string(std::lround(delay));
-        EXPECT_LT(delay, 1500) << "\"" << shown[i] << "\" said late";
+        EXPECT_LT(delay, 1500 + ms(slowestAnswer)) << "\"" << shown[i] << "\" said late";
     }
-    std::cout << "[ delays  ] from the line's change to the speech, ms:" << delays << "\n";
+    std::cout << "[ delays  ] from the line's change to the speech, ms:" << delays
+              << "; the slowest Tab named in " << std::lround(ms(slowestAnswer)) << " ms\n";
     std::cout << "[ said    ]" << transcript << "\n";
 }
 
